@@ -1,0 +1,222 @@
+#include "host/Bitmap.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// IEEE 754 binary16, round to nearest even; no hardware support assumed.
+uint16_t FloatToHalf(float value) {
+    const uint32_t f = std::bit_cast<uint32_t>(value);
+    const uint32_t sign = (f >> 16) & 0x8000u;
+    const uint32_t absf = f & 0x7FFFFFFFu;
+    if (absf >= 0x7F800000u) {  // inf or NaN; keep NaN quiet and non-zero
+        return uint16_t(sign | 0x7C00u | (absf > 0x7F800000u ? 0x200u | ((absf >> 13) & 0x3FFu) : 0));
+    }
+    if (absf >= 0x477FF000u) {  // rounds past the largest half
+        return uint16_t(sign | 0x7C00u);
+    }
+    if (absf < 0x38800000u) {  // below the smallest normal half: denormal or zero
+        if (absf < 0x33000000u) {
+            return uint16_t(sign);
+        }
+        const uint32_t exponent = absf >> 23;
+        const uint32_t mantissa = (absf & 0x7FFFFFu) | 0x800000u;
+        const uint32_t shift = 126u - exponent;  // 14..24
+        uint32_t half = mantissa >> shift;
+        const uint32_t rest = mantissa & ((1u << shift) - 1u);
+        const uint32_t halfway = 1u << (shift - 1u);
+        if (rest > halfway || (rest == halfway && (half & 1u))) {
+            ++half;
+        }
+        return uint16_t(sign | half);
+    }
+    uint32_t half = ((absf - 0x38000000u) >> 13);
+    const uint32_t rest = absf & 0x1FFFu;
+    if (rest > 0x1000u || (rest == 0x1000u && (half & 1u))) {
+        ++half;
+    }
+    return uint16_t(sign | half);
+}
+
+float HalfToFloat(uint16_t h) {
+    const uint32_t sign = uint32_t(h & 0x8000u) << 16;
+    const uint32_t exponent = (h >> 10) & 0x1Fu;
+    uint32_t mantissa = h & 0x3FFu;
+    uint32_t f;
+    if (exponent == 0) {
+        if (mantissa == 0) {
+            f = sign;
+        } else {
+            int e = -1;
+            do {
+                ++e;
+                mantissa <<= 1;
+            } while ((mantissa & 0x400u) == 0);
+            f = sign | (uint32_t(127 - 15 - e) << 23) | ((mantissa & 0x3FFu) << 13);
+        }
+    } else if (exponent == 0x1F) {
+        f = sign | 0x7F800000u | (mantissa << 13);
+    } else {
+        f = sign | ((exponent + 127u - 15u) << 23) | (mantissa << 13);
+    }
+    return std::bit_cast<float>(f);
+}
+
+WORD UnitToWord(float v) {
+    if (!(v > 0.0f)) {  // negatives and NaN
+        return 0;
+    }
+    if (v >= 1.0f) {
+        return 0xFFFF;
+    }
+    return WORD(v * 65535.0f + 0.5f);
+}
+
+float WordToUnit(WORD v) { return float(v) / 65535.0f; }
+
+// Reads and writes one channel of a pixel as a 16-bit value.
+WORD ReadChannel(PixelType type, const unsigned char* p) {
+    switch (type) {
+    case PixelType::UInt8:
+        return WORD(*p * 257u);
+    case PixelType::UInt16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case PixelType::Half: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return UnitToWord(HalfToFloat(v));
+    }
+    case PixelType::Float: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return UnitToWord(v);
+    }
+    }
+    return 0;
+}
+
+void WriteChannel(PixelType type, unsigned char* p, WORD value) {
+    if (ReadChannel(type, p) == value) {
+        return;  // unchanged: keep the stored value bit for bit
+    }
+    switch (type) {
+    case PixelType::UInt8:
+        *p = static_cast<unsigned char>((value + 128u) / 257u);
+        break;
+    case PixelType::UInt16:
+        std::memcpy(p, &value, 2);
+        break;
+    case PixelType::Half: {
+        const uint16_t h = FloatToHalf(WordToUnit(value));
+        std::memcpy(p, &h, 2);
+        break;
+    }
+    case PixelType::Float: {
+        const float f = WordToUnit(value);
+        std::memcpy(p, &f, 4);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<BitmapStorage> BitmapStorage::Create(PixelType type, WORD width, WORD height,
+                                                     int channels) {
+    if (channels < 1) {
+        return nullptr;
+    }
+    std::unique_ptr<BitmapStorage> s(new (std::nothrow) BitmapStorage(type, width, height, channels));
+    if (!s) {
+        return nullptr;
+    }
+    const size_t bytes = s->BytesPerRow() * height;
+    s->data.reset(new (std::nothrow) unsigned char[bytes ? bytes : 1]());
+    if (!s->data) {
+        return nullptr;
+    }
+    return s;
+}
+
+BitmapStorage::BitmapStorage(PixelType t, WORD w, WORD h, int c)
+    : type(t), width(w), height(h), channels(c) {}
+
+BitmapStorage::~BitmapStorage() = default;
+
+size_t BitmapStorage::BytesPerChannel() const {
+    switch (type) {
+    case PixelType::UInt8:
+        return 1;
+    case PixelType::UInt16:
+    case PixelType::Half:
+        return 2;
+    case PixelType::Float:
+        return 4;
+    }
+    return 1;
+}
+
+bool BitmapStorage::RunInside(int x, int y, int count) const {
+    return x >= 0 && y >= 0 && count >= 0 && y < height && x <= width && count <= width - x;
+}
+
+int BitmapStorage::GetPixels(int x, int y, int count, BMM_Color_64* out) const {
+    if (out == nullptr || !RunInside(x, y, count)) {
+        return 0;
+    }
+    const size_t bpc = BytesPerChannel();
+    const unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
+    for (int i = 0; i < count; ++i, p += BytesPerPixel()) {
+        BMM_Color_64& o = out[i];
+        if (channels < 3) {
+            o.r = o.g = o.b = ReadChannel(type, p);
+            o.a = channels == 2 ? ReadChannel(type, p + bpc) : 0xFFFF;
+        } else {
+            o.r = ReadChannel(type, p);
+            o.g = ReadChannel(type, p + bpc);
+            o.b = ReadChannel(type, p + 2 * bpc);
+            o.a = channels >= 4 ? ReadChannel(type, p + 3 * bpc) : 0xFFFF;
+        }
+    }
+    return 1;
+}
+
+int BitmapStorage::PutPixels(int x, int y, int count, const BMM_Color_64* in) {
+    if (in == nullptr || !RunInside(x, y, count)) {
+        return 0;
+    }
+    const size_t bpc = BytesPerChannel();
+    unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
+    for (int i = 0; i < count; ++i, p += BytesPerPixel()) {
+        const BMM_Color_64& c = in[i];
+        if (channels < 3) {
+            const WORD grey = ReadChannel(type, p);
+            if (c.r != grey || c.g != grey || c.b != grey) {
+                // Rec. 709 luma of what was drawn.
+                const double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+                WriteChannel(type, p, WORD(luma + 0.5));
+            }
+            if (channels == 2) {
+                WriteChannel(type, p + bpc, c.a);
+            }
+        } else {
+            WriteChannel(type, p, c.r);
+            WriteChannel(type, p + bpc, c.g);
+            WriteChannel(type, p + 2 * bpc, c.b);
+            if (channels >= 4) {
+                WriteChannel(type, p + 3 * bpc, c.a);
+            }
+        }
+    }
+    return 1;
+}
+
+int Bitmap::PutPixels(int x, int y, int count, BMM_Color_64* in) {
+    return storage ? storage->PutPixels(x, y, count, in) : 0;
+}

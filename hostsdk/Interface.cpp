@@ -1,0 +1,42 @@
+#include "host/Interface.h"
+
+#include <algorithm>
+
+void Interface::SetTime(TimeValue t) {
+    currentTime = t;
+    // A dialog may unregister itself while it handles the message.
+    const std::vector<HWND> dialogs = interactiveDialogs;
+    for (HWND dialog : dialogs) {
+        if (std::find(interactiveDialogs.begin(), interactiveDialogs.end(), dialog) !=
+            interactiveDialogs.end()) {
+            SendMessageA(dialog, WM_TIMECHANGE_HOST, 0, LPARAM(t));
+        }
+    }
+}
+
+bool Interface::SetFrameRate(int framesPerSecond) {
+    if (framesPerSecond < 1 || framesPerSecond > TICKS_PER_SECOND ||
+        TICKS_PER_SECOND % framesPerSecond != 0) {
+        return false;
+    }
+    frameRate = framesPerSecond;
+    return true;
+}
+
+void Interface::RegisterInteractiveDialog(HWND dialog) {
+    if (std::find(interactiveDialogs.begin(), interactiveDialogs.end(), dialog) ==
+        interactiveDialogs.end()) {
+        interactiveDialogs.push_back(dialog);
+    }
+}
+
+void Interface::UnregisterInteractiveDialog(HWND dialog) {
+    std::erase(interactiveDialogs, dialog);
+}
+
+Interface* GetMainInterface() {
+    static Interface main;
+    return &main;
+}
+
+int GetTicksPerFrame() { return GetMainInterface()->GetTicksPerFrame(); }
