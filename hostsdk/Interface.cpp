@@ -39,4 +39,6 @@ Interface* GetMainInterface() {
     return &main;
 }
 
-int GetTicksPerFrame() { return GetMainInterface()->GetTicksPerFrame(); }
+int GetTicksPerFrame() {
+    return GetMainInterface()->GetTicksPerFrame();
+}
