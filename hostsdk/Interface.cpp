@@ -39,6 +39,4 @@ Interface* GetMainInterface() {
     return &main;
 }
 
-int GetTicksPerFrame() {
-    return GetMainInterface()->GetTicksPerFrame();
-}
+int GetTicksPerFrame() { return GetMainInterface()->GetTicksPerFrame(); }

@@ -132,8 +132,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int object);
 BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
-DWORD WINAPI GetGlyphOutlineA(HDC dc, UINT code, UINT format, LPGLYPHMETRICS metrics,
-                              DWORD bufferSize, LPVOID buffer, const MAT2* transform);
+DWORD WINAPI GetGlyphOutlineA(HDC dc, UINT code, UINT format, LPGLYPHMETRICS metrics, DWORD bufferSize,
+                              LPVOID buffer, const MAT2* transform);
 int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out);
 
 #ifdef __cplusplus

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 
-extern "C" LRESULT WINAPI SendMessageA(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
-}
+extern "C" LRESULT WINAPI SendMessageA(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 extern "C" int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
