@@ -100,7 +100,8 @@ public:
     int ValueSize() const { return 4 * NumChannels(); }
 
     virtual int NumKeys() const = 0;
-    // The index must lie in 0 .. NumKeys()-1; keys are in time order, one a time.
+    // Keys are in time order, one a time. An index outside 0 .. NumKeys()-1
+    // throws std::out_of_range: check NumKeys() first.
     virtual TimeValue GetKeyTime(int index) const = 0;
     // Copies ValueSize() bytes of the key's value.
     virtual void GetKeyValue(int index, void* bytes) const = 0;
