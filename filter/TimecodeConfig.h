@@ -18,7 +18,7 @@ struct TimecodeConfig {
     LONG startSeconds;
     LONG startFrames;
     LONG framesPerSecond;
-    LONG posX;  // the "X" track holds these four bytes as a float's bit pattern
+    LONG posX; // the "X" track holds these four bytes as a float's bit pattern
     LONG posY;
     Color textColor;
     Color backColor;
@@ -27,7 +27,7 @@ struct TimecodeConfig {
     LOGFONTA logFont;
     LONG showValue;
     float value;
-    char prefix[256];  // NUL-terminated when written by us; a loaded block may lack it
+    char prefix[256]; // NUL-terminated when written by us; a loaded block may lack it
 };
 
 static_assert(sizeof(LOGFONTA) == 60);

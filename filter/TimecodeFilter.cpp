@@ -35,7 +35,9 @@ TimecodeFilter::TimecodeFilter()
     config.prefix[0] = '\0';
 }
 
-DWORD TimecodeFilter::EvaluateConfigure() { return sizeof(TimecodeConfig); }
+DWORD TimecodeFilter::EvaluateConfigure() {
+    return sizeof(TimecodeConfig);
+}
 
 int TimecodeFilter::LoadConfigure(void* data) {
     if (data == NULL) {

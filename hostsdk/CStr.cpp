@@ -11,7 +11,7 @@ char* CopyText(const char* text, int length) {
     copy[length] = '\0';
     return copy;
 }
-}  // namespace
+} // namespace
 
 CStr::CStr() : text(CopyText("", 0)), length(0) {}
 
@@ -42,7 +42,9 @@ CStr& CStr::operator=(CStr&& other) noexcept {
     return *this;
 }
 
-CStr::~CStr() { delete[] text; }
+CStr::~CStr() {
+    delete[] text;
+}
 
 char* CStr::data() {
     static char empty[1];
@@ -50,7 +52,9 @@ char* CStr::data() {
     return text ? text : empty;
 }
 
-const char* CStr::data() const { return text ? text : ""; }
+const char* CStr::data() const {
+    return text ? text : "";
+}
 
 char& CStr::operator[](int index) {
     static char outside;

@@ -92,7 +92,7 @@ TEST(ConfigRecord, BlockWithAnyOtherFirstWordChangesNothing) {
     source.config.startMinutes = 5;
     const Block before = Saved(f);
     for (uint32_t first : {0u, 0x2E3E2CEEu, 0xEF2C3E2Eu, 0xFFFFFFFFu}) {
-        Block b = Saved(source);  // valid in every byte but the first word
+        Block b = Saved(source); // valid in every byte but the first word
         std::memcpy(b.data(), &first, 4);
         EXPECT_EQ(f.LoadConfigure(b.data()), 0) << std::hex << first;
         EXPECT_EQ(Saved(f), before);
@@ -122,7 +122,7 @@ TEST(ConfigRecord, InformationQueriesAnswerFromPluginInfo) {
 
 TEST(ConfigRecord, DestroyingThroughTheBaseRunsTheWholeChain) {
     ImageFilter* f = new TimecodeFilter;
-    delete f;  // the sanitizer build reports a mismatch or a leak
+    delete f; // the sanitizer build reports a mismatch or a leak
 }
 
-}  // namespace
+} // namespace

@@ -24,8 +24,9 @@ void CheckRoundTrip(PixelType type, int channels, const std::vector<unsigned cha
         ASSERT_EQ(bm.Storage()->GetPixels(0, y, 3, row), 1);
         ASSERT_EQ(bm.PutPixels(0, y, 3, row), 1);
     }
-    EXPECT_EQ(std::vector<unsigned char>(bm.Storage()->Data(), bm.Storage()->Data() + before.size()),
-              before);
+    EXPECT_EQ(
+        std::vector<unsigned char>(bm.Storage()->Data(), bm.Storage()->Data() + before.size()),
+        before);
 
     row[1] = BMM_Color_64{0xFFFF, 0, 0x8080, 0xFFFF};
     ASSERT_EQ(bm.PutPixels(0, 1, 3, row), 1);
@@ -75,9 +76,9 @@ TEST(BitmapStorage, HalfWritesRoundToTheNearestHalf) {
     ASSERT_EQ(s->PutPixels(0, 0, 1, &p), 1);
     uint16_t h[3];
     std::memcpy(h, s->Data(), sizeof h);
-    EXPECT_EQ(h[0], 0x3C00);  // 1.0
+    EXPECT_EQ(h[0], 0x3C00); // 1.0
     EXPECT_EQ(h[1], 0x0000);
-    EXPECT_EQ(h[2], 0x3800);  // 32768/65535 is nearest to 0.5
+    EXPECT_EQ(h[2], 0x3800); // 32768/65535 is nearest to 0.5
 }
 
 TEST(BitmapStorage, RunsOutsideTheImageAreRefused) {
@@ -100,4 +101,4 @@ TEST(Bitmap, WithoutStorageHasNoSizeAndTakesNoRows) {
     EXPECT_EQ(bm.PutPixels(0, 0, 1, &p), 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "host/CStr.h"
 #include "host/Color.h"
+#include "host/CStr.h"
 #include "host/ImageFilter.h"
 #include "host/Interface.h"
 
@@ -95,4 +95,4 @@ TEST(ImageFilter, VirtualOperationsKeepTheHostsOrder) {
     }
 }
 
-}  // namespace
+} // namespace

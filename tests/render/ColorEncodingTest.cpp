@@ -9,8 +9,12 @@
 
 namespace {
 
-Color Grey(float v) { return Color(v, v, v); }
-uint32_t Red(PackedRGB p) { return p & 0xFF; }
+Color Grey(float v) {
+    return Color(v, v, v);
+}
+uint32_t Red(PackedRGB p) {
+    return p & 0xFF;
+}
 
 TEST(ColorEncoding, ColorToPackedTruncatesAndWraps) {
     struct Case {
@@ -35,7 +39,7 @@ TEST(ColorEncoding, ColorToPackedRoundedRoundsHalfUp) {
     EXPECT_EQ(Red(ColorToPackedRounded(Grey(0.5f))), 128u);
     EXPECT_EQ(Red(ColorToPackedRounded(Grey(1.0f))), 255u);
     EXPECT_EQ(Red(ColorToPackedRounded(Grey(0.0f))), 0u);
-    EXPECT_EQ(Red(ColorToPackedRounded(Grey(-0.1f))), 231u);  // -25 keeps its low byte
+    EXPECT_EQ(Red(ColorToPackedRounded(Grey(-0.1f))), 231u); // -25 keeps its low byte
 }
 
 TEST(ColorEncoding, PackedToColorSpreadsOver16Bits) {
@@ -50,7 +54,7 @@ TEST(ColorEncoding, EveryByteRoundTrips) {
         const PackedRGB grey = k | (k << 8) | (k << 16);
         EXPECT_EQ(ColorToPacked(PackedToColor(grey)), grey) << k;
         EXPECT_EQ(ColorToPackedRounded(Color(grey)), grey) << k;
-        if (k <= 126) {  // the two pairs do not mix
+        if (k <= 126) { // the two pairs do not mix
             EXPECT_EQ(Red(ColorToPackedRounded(PackedToColor(k))), k + 1) << k;
         }
     }
@@ -99,4 +103,4 @@ TEST(Truncate, TruncatesTowardZeroInsideTheRange) {
     }
 }
 
-}  // namespace
+} // namespace

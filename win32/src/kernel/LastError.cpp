@@ -4,5 +4,9 @@ namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 }
 
-extern "C" DWORD WINAPI GetLastError(void) { return lastError; }
-extern "C" void WINAPI SetLastError(DWORD error) { lastError = error; }
+extern "C" DWORD WINAPI GetLastError(void) {
+    return lastError;
+}
+extern "C" void WINAPI SetLastError(DWORD error) {
+    lastError = error;
+}
