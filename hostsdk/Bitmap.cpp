@@ -12,20 +12,19 @@ uint16_t FloatToHalf(float value) {
     const uint32_t f = std::bit_cast<uint32_t>(value);
     const uint32_t sign = (f >> 16) & 0x8000u;
     const uint32_t absf = f & 0x7FFFFFFFu;
-    if (absf >= 0x7F800000u) { // inf or NaN; keep NaN quiet and non-zero
-        return uint16_t(sign | 0x7C00u |
-                        (absf > 0x7F800000u ? 0x200u | ((absf >> 13) & 0x3FFu) : 0));
+    if (absf >= 0x7F800000u) {  // inf or NaN; keep NaN quiet and non-zero
+        return uint16_t(sign | 0x7C00u | (absf > 0x7F800000u ? 0x200u | ((absf >> 13) & 0x3FFu) : 0));
     }
-    if (absf >= 0x477FF000u) { // rounds past the largest half
+    if (absf >= 0x477FF000u) {  // rounds past the largest half
         return uint16_t(sign | 0x7C00u);
     }
-    if (absf < 0x38800000u) { // below the smallest normal half: denormal or zero
+    if (absf < 0x38800000u) {  // below the smallest normal half: denormal or zero
         if (absf < 0x33000000u) {
             return uint16_t(sign);
         }
         const uint32_t exponent = absf >> 23;
         const uint32_t mantissa = (absf & 0x7FFFFFu) | 0x800000u;
-        const uint32_t shift = 126u - exponent; // 14..24
+        const uint32_t shift = 126u - exponent;  // 14..24
         uint32_t half = mantissa >> shift;
         const uint32_t rest = mantissa & ((1u << shift) - 1u);
         const uint32_t halfway = 1u << (shift - 1u);
@@ -67,7 +66,7 @@ float HalfToFloat(uint16_t h) {
 }
 
 WORD UnitToWord(float v) {
-    if (!(v > 0.0f)) { // negatives and NaN
+    if (!(v > 0.0f)) {  // negatives and NaN
         return 0;
     }
     if (v >= 1.0f) {
@@ -76,9 +75,7 @@ WORD UnitToWord(float v) {
     return WORD(v * 65535.0f + 0.5f);
 }
 
-float WordToUnit(WORD v) {
-    return float(v) / 65535.0f;
-}
+float WordToUnit(WORD v) { return float(v) / 65535.0f; }
 
 // Reads and writes one channel of a pixel as a 16-bit value.
 WORD ReadChannel(PixelType type, const unsigned char* p) {
@@ -106,7 +103,7 @@ WORD ReadChannel(PixelType type, const unsigned char* p) {
 
 void WriteChannel(PixelType type, unsigned char* p, WORD value) {
     if (ReadChannel(type, p) == value) {
-        return; // unchanged: keep the stored value bit for bit
+        return;  // unchanged: keep the stored value bit for bit
     }
     switch (type) {
     case PixelType::UInt8:
@@ -128,15 +125,14 @@ void WriteChannel(PixelType type, unsigned char* p, WORD value) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<BitmapStorage> BitmapStorage::Create(PixelType type, WORD width, WORD height,
                                                      int channels) {
     if (channels < 1) {
         return nullptr;
     }
-    std::unique_ptr<BitmapStorage> s(new (std::nothrow)
-                                         BitmapStorage(type, width, height, channels));
+    std::unique_ptr<BitmapStorage> s(new (std::nothrow) BitmapStorage(type, width, height, channels));
     if (!s) {
         return nullptr;
     }
