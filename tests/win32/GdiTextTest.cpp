@@ -157,6 +157,21 @@ TEST(GdiGlyph, BlankGlyphHasSizeZeroAndAOneByOneBox) {
     EXPECT_EQ(gm.gmCellIncY, 0);
 }
 
+// Found by fuzzing: a blank glyph asked for with a buffer copied from a
+// bitmap that does not exist.
+TEST(GdiGlyph, BlankGlyphIntoABufferWritesNothing) {
+    ScreenFont f(Font(28));
+    GLYPHMETRICS gm{};
+    const MAT2 m = Identity();
+    unsigned char buffer[8];
+    std::memset(buffer, 0xA5, sizeof buffer);
+    EXPECT_EQ(GetGlyphOutlineA(f.Dc(), ' ', GGO_BITMAP, &gm, sizeof buffer, buffer, &m), 0u);
+    EXPECT_EQ(gm.gmBlackBoxX, 1u);
+    for (unsigned char b : buffer) {
+        EXPECT_EQ(b, 0xA5);
+    }
+}
+
 TEST(GdiGlyph, MissingCharacterDrawsTheMissingGlyphShape) {
     ScreenFont f(Font(-30));
     GLYPHMETRICS notdefMetrics{}, missingMetrics{};

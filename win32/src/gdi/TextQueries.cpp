@@ -91,7 +91,8 @@ extern "C" DWORD WINAPI GetGlyphOutlineA(HDC dc, UINT code, UINT format, LPGLYPH
     }
     *metrics = glyph->metrics;
     const DWORD needed = DWORD(glyph->bits.size());
-    if (format == GGO_METRICS || buffer == nullptr || bufferSize == 0) {
+    // A blank glyph has no bytes to copy, and no bitmap to copy them from.
+    if (format == GGO_METRICS || buffer == nullptr || bufferSize == 0 || needed == 0) {
         return needed;
     }
     if (bufferSize < needed) {
