@@ -3,14 +3,12 @@
 #include "filter/PluginInfo.h"
 #include "filter/TimecodeFilter.h"
 #include "host/CustomControls.h"
-
-// The module handle saved at process attach; the dialogs' resources are in it.
-extern HINSTANCE hInstance;
+#include "plugin/PluginModule.h"
 
 int TimecodeFilter::ShowAboutBox(HWND parent) {
-    return static_cast<int>(DialogBoxParamA(hInstance, MAKEINTRESOURCEA(PluginInfo.aboutDialogId),
-                                            parent, AboutDialogProc,
-                                            reinterpret_cast<LPARAM>(this)));
+    return static_cast<int>(DialogBoxParamA(ModuleInstance(),
+                                            MAKEINTRESOURCEA(PluginInfo.aboutDialogId), parent,
+                                            AboutDialogProc, reinterpret_cast<LPARAM>(this)));
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {

@@ -9,9 +9,8 @@
 
 #include "filter/MakerText.h"
 #include "filter/TimecodeFilter.h"
+#include "support/PluginModuleStub.h"
 #include "win32/ModuleHandles.h"
-
-extern HINSTANCE hInstance;
 
 namespace {
 
@@ -24,7 +23,7 @@ LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 class AboutBoxTest : public testing::Test {
 protected:
     void SetUp() override {
-        hInstance = testing_support::MainProgramHandle();
+        SetTestModuleInstance(testing_support::MainProgramHandle());
         WNDCLASSA wc{};
         wc.lpfnWndProc = PlainWindowProc;
         wc.lpszClassName = "AboutTestHost";
@@ -35,7 +34,7 @@ protected:
     }
     void TearDown() override {
         DestroyWindow(host);
-        hInstance = nullptr;
+        SetTestModuleInstance(nullptr);
     }
 
     // Runs the about box with a script that acts once when the box opens.
@@ -91,7 +90,7 @@ TEST_F(AboutBoxTest, AModuleWithoutTheTemplateGivesMinusOne) {
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&DialogBoxParamA), &info), 0);
     void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
-    hInstance = testing_support::HandleOf(library);
+    SetTestModuleInstance(testing_support::HandleOf(library));
     dlclose(library);
     bool called = false;
     TimecodeFilter filter;

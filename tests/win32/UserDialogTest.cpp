@@ -421,7 +421,9 @@ TEST_F(UserDialogTest, NestedDialogsEachGetTheHook) {
 
 TEST(MessageBoxLog, KeepsWhatEachBoxSaid) {
     TempoClearMessageBoxes();
-    TempoReportMessageBox(nullptr, "Unable to allocate memory.", "Memory Error", MB_OK);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "Unable to allocate memory.", "Memory Error", MB_OK), IDOK);
+    testing::internal::GetCapturedStderr();
     ASSERT_EQ(TempoMessageBoxCount(), 1);
     char text[64], caption[8];
     UINT type = 99;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <tempowin/automation.h>
+#include <tempowin/messagebox.h>
 
 #include "user/WindowManager.h"
 
@@ -64,6 +65,18 @@ template <typename Match> HWND FindBelow(HWND root, const Match& match) {
     }
     return nullptr;
 }
+
+// The log hears every message box through the box's observer; a host that
+// installs an observer of its own takes that place.
+int RecordMessageBox(void*, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    TempoReportMessageBox(owner, text, caption, type);
+    return 0; // the box keeps its own answer
+}
+
+const bool recorderInstalled = [] {
+    TempoSetMessageBoxObserver(RecordMessageBox, nullptr);
+    return true;
+}();
 
 void Copy(const std::string& from, LPSTR to, int max) {
     if (to == nullptr || max <= 0) {

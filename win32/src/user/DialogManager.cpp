@@ -85,11 +85,25 @@ void SendCommand(HWND dialog, int id) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
+// The template's font at 96 dpi. The face may be missing here ("MS Sans
+// Serif" is); GDI then draws with its nearest match.
+HFONT CreateDialogFont(const DialogTemplate& t) {
+    LOGFONTA lf{};
+    lf.lfHeight = -Scale(t.pointSize, 96, 72);
+    lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
+    lf.lfItalic = t.italic;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", t.typeface.c_str());
+    return CreateFontIndirectA(&lf);
+}
+
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc,
                               LPARAM initParam) {
     auto state = std::make_unique<DialogState>();
-    // Base units come from the dialog font; the GDI layer will measure it.
-    // Until then every dialog gets those of "MS Sans Serif" 8 at 96 dpi.
+    // Base units belong to each dialog. They are those of "MS Sans Serif" 8 at
+    // 96 dpi, the font the templates name, rather than measured from whatever
+    // font stands in for it, so that layouts do not move with the fonts
+    // installed.
     int baseX = state->baseX;
     int baseY = state->baseY;
 
@@ -120,8 +134,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
         return nullptr;
     }
     SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-    HFONT font = StateOf(dialog) ? StateOf(dialog)->font : nullptr;
+    HFONT font = nullptr;
     if (t.hasFont) {
+        font = CreateDialogFont(t);
+        StateOf(dialog)->ownedFont = font;
         SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     }
 
@@ -367,6 +383,10 @@ extern "C" LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         }
         return 0;
     case WM_NCDESTROY:
+        if (state && state->ownedFont) {
+            DeleteObject(state->ownedFont);
+            state->ownedFont = nullptr;
+        }
         return 0;
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);

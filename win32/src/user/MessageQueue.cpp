@@ -345,8 +345,7 @@ extern "C" BOOL WINAPI UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
-// The window's device context comes with the GDI layer; until then painting
-// only validates, so the window stops asking.
+// Painting draws on the window's own device context from the GDI layer.
 extern "C" HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     auto w = FindWindow(hwnd);
     if (!w || paint == nullptr) {

@@ -29,7 +29,8 @@ struct DialogState {
     int baseX = 6;
     int baseY = 13;
     HFONT font = nullptr;
-    int defaultId = 0; // from DM_SETDEFID; 0 means "look for the default push button"
+    HFONT ownedFont = nullptr; // the template's font, made for this dialog
+    int defaultId = 0;         // from DM_SETDEFID; 0 means "look for the default push button"
 };
 
 // What BUTTON and STATIC keep of their own.
