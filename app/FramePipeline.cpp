@@ -112,13 +112,16 @@ private:
         }
     }
 
-    void Stop() {
+    // Frames not yet read are dropped; those being read or written finish, and
+    // a finished output is kept: it is complete. After a bad input the frames
+    // already rendered are still written, so a rerun can start from the failure.
+    void Stop(bool writeRendered = false) {
         stopping = true;
         stats.stopped = true;
-        // Frames not yet started are dropped; those being read or written finish,
-        // and a finished output is kept: it is complete.
         decodes.clear();
-        encodes.clear();
+        if (!writeRendered) {
+            encodes.clear();
+        }
     }
 
     void Fail(size_t i, const std::string& what) {
@@ -199,7 +202,7 @@ private:
                 Fail(i, slots[i].error);
                 Drop(i);
                 if (!job.keepGoing) {
-                    Stop();
+                    Stop(true);
                     break;
                 }
                 ++stats.skipped;
@@ -212,7 +215,7 @@ private:
             if (!ok) {
                 Fail(i, error);
                 Drop(i);
-                Stop();
+                Stop(true);
                 break;
             }
             slots[i].state = SlotState::Rendered;
@@ -223,7 +226,7 @@ private:
             lock.lock();
         }
         // Wait for the reads and writes still running.
-        while (busy > 0 || (!stopping && !encodes.empty())) {
+        while (busy > 0 || !encodes.empty()) {
             Wait(lock, slots.size());
         }
     }

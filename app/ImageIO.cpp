@@ -14,7 +14,11 @@ namespace {
 
 std::atomic<unsigned> tempCounter{0};
 
+// The first line of a library message; the rest repeats it in other words.
 std::string Reason(std::string text) {
+    if (const size_t nl = text.find('\n'); nl != std::string::npos && nl > 0) {
+        text.resize(nl);
+    }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
         text.pop_back();
     }
@@ -194,6 +198,13 @@ bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std
     }
     // The frame holds alpha as the file did; writing must not divide it out again.
     spec.attribute("oiio:UnassociatedAlpha", 1);
+    // A format that cannot hold every channel would drop some without a word.
+    if (!out->supports("nchannels") &&
+        (spec.nchannels > 4 || (spec.alpha_channel >= 0 && !out->supports("alpha")))) {
+        error = std::string("the ") + out->format_name() + " format cannot hold this frame's " +
+                std::to_string(spec.nchannels) + " channels; choose a format that can (EXR, TIFF)";
+        return false;
+    }
     if (spec.tile_width > 0 && !out->supports("tiles")) {
         spec.tile_width = spec.tile_height = spec.tile_depth = 0;
     }
