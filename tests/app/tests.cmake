@@ -9,7 +9,8 @@ add_executable(test_app ${app_unit_sources})
 target_include_directories(test_app PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(test_app PRIVATE tempomark_app GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_app PRIVATE TEMPOMARK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/app")
-gtest_discover_tests(test_app DISCOVERY_TIMEOUT 60 PROPERTIES LABELS app)
+gtest_discover_tests(test_app DISCOVERY_TIMEOUT 60 PROPERTIES LABELS app
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 
 # The end-to-end tests run the program as a user would: installed, finding its
 # plug-in and libraries beside it.
@@ -25,4 +26,5 @@ target_link_libraries(test_app_e2e PRIVATE tempomark_app GTest::gtest GTest::gte
 target_compile_definitions(test_app_e2e PRIVATE
     TEMPOMARK_INSTALLED="${app_install_prefix}/${CMAKE_INSTALL_BINDIR}/tempomark")
 gtest_discover_tests(test_app_e2e DISCOVERY_TIMEOUT 60
-                     PROPERTIES LABELS app FIXTURES_REQUIRED app_installed)
+                     PROPERTIES LABELS app FIXTURES_REQUIRED app_installed
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
