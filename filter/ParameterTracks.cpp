@@ -1,20 +1,116 @@
 #include "filter/TimecodeFilter.h"
 
-// Placeholder until the animated parameter tracks land.
-void TimecodeFilter::FilterUpdate() {}
-int TimecodeFilter::AddParameterTrack(TrackId, const void*, const char*, int) {
-    scratchController = NULL;
-    return 0;
+#include "host/Control.h"
+#include "host/Interface.h"
+#include "host/TrackViewNode.h"
+#include "render/ColorEncoding.h"
+
+namespace {
+
+// Times wrap as the host's signed 32-bit ticks do; unsigned arithmetic keeps
+// the wrap defined.
+TimeValue TicksTimes(int ticksPerFrame, DWORD frames) {
+    return TimeValue(DWORD(ticksPerFrame) * frames);
 }
-int TimecodeFilter::GetTrackValueNow(TrackId, void*, int) {
-    scratchController = NULL;
-    return 0;
+
+// Cut to 8 bits a channel, then spread back over 16.
+Color Quantised(Color c) {
+    return PackedToColor(ColorToPackedRounded(c));
 }
-int TimecodeFilter::SetTrackValueNow(TrackId, const void*, int) {
-    scratchController = NULL;
-    return 0;
+
+} // namespace
+
+void TimecodeFilter::FilterUpdate() {
+    if (CreateNode() == NULL) {
+        return;
+    }
+    const Color text = Quantised(config.textColor);
+    const Color back = Quantised(config.backColor);
+    AddParameterTrack(kTrackX, &config.posX, "X", kFloatTrack);
+    AddParameterTrack(kTrackY, &config.posY, "Y", kFloatTrack);
+    AddParameterTrack(kTrackTextColor, &text, "Text Color", kColorTrack);
+    AddParameterTrack(kTrackBackColor, &back, "Back Color", kColorTrack);
+    AddParameterTrack(kTrackSize, &config.fontSize, "Size", kFloatTrack);
+    AddParameterTrack(kTrackValue, &config.value, "Value", kFloatTrack);
 }
-int TimecodeFilter::GetTrackValueAtFrame(TrackId, void*) {
+
+int TimecodeFilter::AddParameterTrack(TrackId id, const void* initial, const char* name, int kind) {
     scratchController = NULL;
-    return 0;
+    ITrackViewNode* trackNode = Node();
+    if (trackNode == NULL) {
+        return 0;
+    }
+    // An existing track is the authority: its keys stay as they are.
+    if (trackNode->FindItem(id) != -1) {
+        return 1;
+    }
+    if (kind == kColorTrack) {
+        scratchController = NewDefaultColorController();
+    } else if (kind == kFloatTrack) {
+        scratchController = NewDefaultFloatController();
+    }
+    if (scratchController == NULL) {
+        return 0;
+    }
+    // The controller only reads through the pointer.
+    scratchController->SetValue(0, const_cast<void*>(initial), 1, 1);
+    trackNode->AddController(scratchController, name, id, -1);
+    return 1;
+}
+
+int TimecodeFilter::GetTrackValueNow(TrackId id, void* value, int time) {
+    ITrackViewNode* trackNode = Node();
+    if (trackNode == NULL) {
+        scratchController = NULL;
+        return 0;
+    }
+    scratchController = trackNode->GetController(id);
+    if (scratchController == NULL) {
+        return 0;
+    }
+    Interval valid = Max()->GetAnimRange();
+    if (time < 0) {
+        time = Max()->GetTime();
+    }
+    scratchController->GetValue(time, value, valid, 1);
+    return 1;
+}
+
+int TimecodeFilter::SetTrackValueNow(TrackId id, const void* value, int time) {
+    ITrackViewNode* trackNode = Node();
+    if (trackNode == NULL) {
+        scratchController = NULL;
+        return 0;
+    }
+    scratchController = trackNode->GetController(id);
+    if (scratchController == NULL) {
+        return 0;
+    }
+    if (time < 0) {
+        time = Max()->GetTime();
+    }
+    scratchController->SetValue(time, const_cast<void*>(value), 1, 1);
+    return 1;
+}
+
+int TimecodeFilter::GetTrackValueAtFrame(TrackId id, void* value) {
+    ITrackViewNode* trackNode = Node();
+    if (trackNode == NULL) {
+        scratchController = NULL;
+        return 0;
+    }
+    scratchController = trackNode->GetController(id);
+    if (scratchController == NULL) {
+        return 0;
+    }
+    // Without a job record there is no frame to read at.
+    if (ifi == NULL) {
+        return 0;
+    }
+    const int ticks = GetTicksPerFrame();
+    Interval job(TicksTimes(ticks, DWORD(ifi->jobFirstFrame)),
+                 TicksTimes(ticks, DWORD(ifi->jobLastFrame)));
+    const TimeValue at = TicksTimes(ticks, DWORD(ifi->jobFirstFrame) + DWORD(ifi->jobFrameIndex));
+    scratchController->GetValue(at, value, job, 1);
+    return 1;
 }

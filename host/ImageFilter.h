@@ -13,6 +13,9 @@ class ITrackViewNode;
 class ImageFilter {
 public:
     ImageFilter();
+    // The base owns the filter's track node: a copy would own it twice.
+    ImageFilter(const ImageFilter&) = delete;
+    ImageFilter& operator=(const ImageFilter&) = delete;
     virtual ~ImageFilter();
 
     virtual const char* FilterName() = 0;

@@ -1,10 +1,12 @@
 #include "host/ImageFilter.h"
 
 #include "host/Interface.h"
+#include "host/TrackViewNode.h"
 
 ImageFilter::ImageFilter() = default;
 
 ImageFilter::~ImageFilter() {
+    delete node;
     if (dlgHandle != nullptr) {
         GetMainInterface()->UnregisterInteractiveDialog(dlgHandle);
     }
@@ -49,6 +51,12 @@ void ImageFilter::MakeDlgInteractive(HWND dialog) {
 }
 
 int ImageFilter::IsInteractive() { return interactive; }
-ITrackViewNode* ImageFilter::CreateNode() { return node; }
+// The node is the filter's own: made on first demand, deleted with the filter.
+ITrackViewNode* ImageFilter::CreateNode() {
+    if (node == nullptr) {
+        node = CreateITrackViewNode();
+    }
+    return node;
+}
 ITrackViewNode* ImageFilter::Node() { return node; }
 void ImageFilter::FilterUpdate() {}

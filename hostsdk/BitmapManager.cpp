@@ -1,0 +1,7 @@
+#include "host/BitmapManager.h"
+
+namespace {
+BitmapManager theBitmapManager;
+}
+
+BitmapManager* TheManager = &theBitmapManager;

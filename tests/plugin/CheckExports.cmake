@@ -1,0 +1,46 @@
+# Fails unless TEMPOMARK.FLT's dynamic symbol table defines exactly the exports
+# of TEMPOMARK.def and DllMain, and the module names itself TEMPOMARK.FLT.
+execute_process(COMMAND ${NM} -D --defined-only --format=posix ${MODULE}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${MODULE}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(defined)
+foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+) ")
+        list(APPEND defined ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+
+# The .def file keeps the Windows ordinals; they must stay 1, 2, 3, 4.
+file(STRINGS ${DEF_FILE} def_lines REGEX "@[0-9]+")
+set(expected DllMain)
+set(ordinal 0)
+foreach(line IN LISTS def_lines)
+    if(NOT line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*)[ \t]+@([0-9]+)")
+        message(FATAL_ERROR "unreadable export line in ${DEF_FILE}: ${line}")
+    endif()
+    math(EXPR ordinal "${ordinal} + 1")
+    if(NOT CMAKE_MATCH_2 EQUAL ordinal)
+        message(FATAL_ERROR "${CMAKE_MATCH_1} has ordinal ${CMAKE_MATCH_2}, expected ${ordinal}")
+    endif()
+    list(APPEND expected ${CMAKE_MATCH_1})
+endforeach()
+
+list(SORT defined)
+list(SORT expected)
+if(NOT defined STREQUAL expected)
+    set(extra ${defined})
+    list(REMOVE_ITEM extra ${expected})
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${defined})
+    message(FATAL_ERROR "${MODULE} exports the wrong symbols.\n"
+        "  not ours to export: ${extra}\n  missing: ${missing}")
+endif()
+
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT headers MATCHES "SONAME +TEMPOMARK\\.FLT\n")
+    message(FATAL_ERROR "${MODULE} does not name itself TEMPOMARK.FLT (SONAME)")
+endif()
+message(STATUS "exports: ${defined}")
