@@ -15,7 +15,8 @@
 
 namespace tempomark {
 
-using nlohmann::json;
+// Fields keep the order they are written in, so a person reads the file top down.
+using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -165,11 +166,21 @@ json ReadableJson(const std::vector<uint32_t>& bits) {
     return a;
 }
 
-const char* const kInterpolations[] = {"linear", "step", "smooth"};
+// The time-code filter's "X" and "Y" tracks hold pixels as integer bit patterns.
+bool IsPositionTrack(const SceneFilter& f, const SceneTrack& t) {
+    return f.classFirst == 0x2E3E2CEF && f.classSecond == 0x25DE73BB &&
+           t.idSecond == t.idFirst * 16 && (t.idFirst == 1 || t.idFirst == 2);
+}
+
+json Readable(const SceneFilter& f, const SceneTrack& t, const std::vector<uint32_t>& bits) {
+    return IsPositionTrack(f, t) && bits.size() == 1 ? json(int32_t(bits[0])) : ReadableJson(bits);
+}
+
+const char* const kInterpolations[] = {"linear", "constant", "smooth"};
 
 SceneTrack ReadTrack(const json& v, const std::string& at) {
     Object(v, at);
-    OnlyKeys(v, at, {"name", "id", "kind", "value_bits", "value", "keys"});
+    OnlyKeys(v, at, {"name", "id", "kind", "value_bits", "value", "pixels", "keys"});
     SceneTrack t;
     t.name = String(Need(v, at, "name"), Child(at, "name"));
     if (t.name.empty() || t.name.size() > 255) {
@@ -188,7 +199,7 @@ SceneTrack ReadTrack(const json& v, const std::string& at) {
         for (size_t i = 0; i < keys->size(); ++i) {
             const std::string kat = Child(keysAt, i);
             const json& k = Object((*keys)[i], kat);
-            OnlyKeys(k, kat, {"time", "frame", "bits", "value", "interpolation"});
+            OnlyKeys(k, kat, {"time", "frame", "bits", "value", "pixels", "interpolation"});
             SceneKey key;
             key.time =
                 int32_t(Integer(Need(k, kat, "time"), Child(kat, "time"), INT32_MIN, INT32_MAX));
@@ -198,7 +209,7 @@ SceneTrack ReadTrack(const json& v, const std::string& at) {
                 if (std::find(std::begin(kInterpolations), std::end(kInterpolations),
                               key.interpolation) == std::end(kInterpolations)) {
                     Fail(Child(kat, "interpolation"),
-                         "expected \"linear\", \"step\" or \"smooth\", found \"" +
+                         "expected \"linear\", \"constant\" or \"smooth\", found \"" +
                              key.interpolation + "\"");
                 }
             }
@@ -433,14 +444,15 @@ std::string SceneToJson(const Scene& s) {
             jt["id"] = {t.idFirst, t.idSecond};
             jt["kind"] = t.kind;
             jt["value_bits"] = BitsJson(t.valueBits);
-            jt["value"] = ReadableJson(t.valueBits);
+            const char* readable = IsPositionTrack(f, t) ? "pixels" : "value";
+            jt[readable] = Readable(f, t, t.valueBits);
             json keys = json::array();
             for (const SceneKey& k : t.keys) {
                 json jk = json::object();
                 jk["time"] = k.time;
                 jk["frame"] = double(k.time) / (4800.0 / s.frameRate);
                 jk["bits"] = BitsJson(k.bits);
-                jk["value"] = ReadableJson(k.bits);
+                jk[readable] = Readable(f, t, k.bits);
                 jk["interpolation"] = k.interpolation;
                 keys.push_back(std::move(jk));
             }

@@ -66,10 +66,15 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }
 
 std::string Number(float f) {
-    if (std::isnan(f)) {
-        return "nan";
-    }
     char buf[64];
+    if (!std::isfinite(f)) {
+        std::snprintf(buf, sizeof buf, "%s (bits 0x%08X)",
+                      std::isnan(f) ? "nan"
+                      : f > 0       ? "inf"
+                                    : "-inf",
+                      std::bit_cast<uint32_t>(f));
+        return buf;
+    }
     std::snprintf(buf, sizeof buf, "%.9g", double(f));
     return buf;
 }

@@ -644,7 +644,7 @@ int main(int argc, char** argv) {
     sceneKey->add_option("--value", keyValue,
                          "Pixels for X and Y, #RRGGBB or R,G,B for colours, a number otherwise; "
                          "bits:0x... for raw 32-bit patterns");
-    sceneKey->add_option("--interpolation", keyInterp, "linear, step or smooth");
+    sceneKey->add_option("--interpolation", keyInterp, "linear, constant or smooth");
     sceneKey->add_flag("--remove", keyRemove, "Remove the key at this frame");
     sceneKey->add_option("--filter", keyFilter, "Which filter (1 for the first)")
         ->check(CLI::PositiveNumber);
@@ -750,8 +750,8 @@ int main(int argc, char** argv) {
                 if (keyValue.empty()) {
                     return Complain(kExitUsage, "give the key's value with --value");
                 }
-                if (keyInterp != "linear" && keyInterp != "step" && keyInterp != "smooth") {
-                    return Complain(kExitUsage, "--interpolation takes linear, step or smooth");
+                if (keyInterp != "linear" && keyInterp != "constant" && keyInterp != "smooth") {
+                    return Complain(kExitUsage, "--interpolation takes linear, constant or smooth");
                 }
                 std::vector<uint32_t> bits;
                 const TrackInfo generic{t->name.c_str(), "", t->idFirst, t->idSecond,

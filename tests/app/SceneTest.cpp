@@ -27,7 +27,7 @@ Scene Sample() {
     SceneTrack x{"X", 1, 16, "float", {0x00000064}, {}};
     // Denormal, NaN with payload, negative NaN pattern (-1 as a position), infinity.
     x.keys = {{0, {0x00000064}, "linear"},
-              {200, {0x7FC01234}, "step"},
+              {200, {0x7FC01234}, "constant"},
               {400, {0xFFFFFFFF}, "smooth"},
               {600, {0x7F800000}, "linear"}};
     SceneTrack c{"Text Color", 3, 48, "color", {0x3B808081, 0x3B808081, 0x3B808081}, {}};
@@ -89,7 +89,7 @@ TEST(Scene, BadFilesNameTheFileThePlaceAndTheFault) {
          "at /filters/0/config: the configuration block is not valid base64"},
         {replace("\"0x7FC01234\"", "\"0x7FC0123G\""),
          "at /filters/0/tracks/0/keys/1/bits: \"0x7FC0123G\" is not a hex word"},
-        {replace("\"step\"", "\"bouncy\""),
+        {replace("\"constant\"", "\"bouncy\""),
          "at /filters/0/tracks/0/keys/1/interpolation: expected \"linear\""},
         {replace("\"time\": 200", "\"time\": 0"),
          "at /filters/0/tracks/0/keys/1/time: keys must be in ascending time"},

@@ -103,11 +103,11 @@ TEST(SetAnimated, SetsTheValueOfAStillTrackAndKeysAnAnimatedOne) {
     EXPECT_EQ(f.FindTrack("X")->valueBits, std::vector<uint32_t>{300});
     EXPECT_TRUE(f.FindTrack("X")->keys.empty());
 
-    f.FindTrack("X")->keys = {SceneKey{0, {10}, "linear"}, SceneKey{320, {30}, "step"}};
+    f.FindTrack("X")->keys = {SceneKey{0, {10}, "linear"}, SceneKey{320, {30}, "constant"}};
     SetAnimated(f, c, x, {20}, 160);
     SetAnimated(f, c, x, {31}, 320);
     const std::vector<SceneKey> expected = {
-        {0, {10}, "linear"}, {160, {20}, "linear"}, {320, {31}, "step"}};
+        {0, {10}, "linear"}, {160, {20}, "linear"}, {320, {31}, "constant"}};
     EXPECT_EQ(f.FindTrack("X")->keys, expected);
 
     SetAnimated(f, c, *FindTrackInfo("Text Color"),
@@ -126,7 +126,7 @@ TEST(DescribeScene, ShowsARecordInPlainWordsAndBoundsItsTexts) {
     c.showValue = 1;
     Scene s;
     SceneFilter f = Entry(c);
-    f.FindTrack("X")->keys = {SceneKey{0, {0xFFFFFFF6}, "linear"}, SceneKey{80, {5}, "step"}};
+    f.FindTrack("X")->keys = {SceneKey{0, {0xFFFFFFF6}, "linear"}, SceneKey{80, {5}, "constant"}};
     s.filters.push_back(f);
     const std::string text = DescribeScene(s);
     EXPECT_NE(text.find("start:       01:00:00:12 at 25 frames a second"), std::string::npos)
@@ -137,6 +137,6 @@ TEST(DescribeScene, ShowsARecordInPlainWordsAndBoundsItsTexts) {
     EXPECT_NE(text.find("\"AAA\\x1B" + std::string(251, 'A') + "\""), std::string::npos) << text;
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_NE(text.find("frame 0: -10 px, linear"), std::string::npos) << text;
-    EXPECT_NE(text.find("frame 0.500: 5 px, step"), std::string::npos) << text;
+    EXPECT_NE(text.find("frame 0.500: 5 px, constant"), std::string::npos) << text;
     EXPECT_NE(text.find("back colour: #FFFFFF"), std::string::npos) << text;
 }
