@@ -172,6 +172,8 @@ private:
     void Wait(std::unique_lock<std::mutex>& lock, size_t harvestLimit) {
         done.wait_for(lock, std::chrono::milliseconds(100));
         Harvest(lock, harvestLimit);
+        // Writes that finished make room for the frames still to be read.
+        Submit();
         lock.unlock();
         Progress(false);
         lock.lock();

@@ -136,3 +136,23 @@ TEST(FramePipeline, CancelEndsTheJobEarly) {
     EXPECT_LE(s.written, 11);
     EXPECT_LE(r.rendered.size(), 11u);
 }
+
+TEST(FramePipeline, KeepsReadingWhenEveryFrameInFlightAwaitsItsWrite) {
+    // Slow writes fill the window with rendered frames; the next frame must
+    // still be read once a write makes room.
+    for (int workers : {1, 4, 15}) {
+        Recorder r;
+        Pipeline job = Job(r, 120, workers);
+        job.decode = [](int, Frame& out, std::string&) {
+            out = MakeFrame(BitmapStorage::Create(PixelType::UInt8, 1, 1, 3));
+            return true;
+        };
+        job.render = [](int, Frame&, std::string&) { return true; };
+        job.encode = [](int, const Frame&, std::string&) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            return true;
+        };
+        const PipelineStats s = RunPipeline(job);
+        EXPECT_EQ(s.written, 120) << workers;
+    }
+}
