@@ -176,6 +176,11 @@ int BitmapStorage::GetPixels(int x, int y, int count, BMM_Color_64* out) const {
     }
     const size_t bpc = BytesPerChannel();
     const unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
+    if (type == PixelType::UInt16 && channels == 4) {
+        // Already BMM_Color_64's own layout: the run is copied as it is.
+        std::memcpy(out, p, size_t(count) * sizeof(BMM_Color_64));
+        return 1;
+    }
     for (int i = 0; i < count; ++i, p += BytesPerPixel()) {
         BMM_Color_64& o = out[i];
         if (channels < 3) {
@@ -197,6 +202,11 @@ int BitmapStorage::PutPixels(int x, int y, int count, const BMM_Color_64* in) {
     }
     const size_t bpc = BytesPerChannel();
     unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
+    if (type == PixelType::UInt16 && channels == 4) {
+        // Every 16-bit value is stored exactly, so copying keeps unchanged ones too.
+        std::memmove(p, in, size_t(count) * sizeof(BMM_Color_64));
+        return 1;
+    }
     for (int i = 0; i < count; ++i, p += BytesPerPixel()) {
         const BMM_Color_64& c = in[i];
         if (channels < 3) {

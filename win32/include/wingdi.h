@@ -116,6 +116,19 @@ typedef struct _GLYPHMETRICS {
     short gmCellIncY;
 } GLYPHMETRICS, *LPGLYPHMETRICS;
 
+#define TMPF_FIXED_PITCH 0x01 /* set for a variable-pitch font, as documented */
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define SYSTEM_FIXED_FONT 16
+#define DEFAULT_GUI_FONT 17
+
 #define GGO_METRICS 0
 #define GGO_BITMAP 1
 #define GGO_NATIVE 2
@@ -132,8 +145,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int object);
 BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
-DWORD WINAPI GetGlyphOutlineA(HDC dc, UINT code, UINT format, LPGLYPHMETRICS metrics, DWORD bufferSize,
-                              LPVOID buffer, const MAT2* transform);
+DWORD WINAPI GetGlyphOutlineA(HDC dc, UINT code, UINT format, LPGLYPHMETRICS metrics,
+                              DWORD bufferSize, LPVOID buffer, const MAT2* transform);
 int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out);
 
 #ifdef __cplusplus

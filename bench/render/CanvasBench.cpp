@@ -1,0 +1,96 @@
+// One render call's canvas work (construction, the time code, write-back)
+// against a bare copy of the same frame bytes in and out, in one run.
+//   build/release/bench/bench_canvas
+// Counters, per frame: copy_ms (the bare copy), canvas_ms (construction +
+// drawing + write-back), glyph_ms (DrawStampText alone), ratio (canvas / copy).
+#include "render/StampCanvas.h"
+
+#include <tempowin/gdi.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+LOGFONTA TimecodeFont() {
+    LOGFONTA f;
+    std::memset(&f, 0, sizeof f);
+    f.lfHeight = 48;
+    f.lfWeight = FW_NORMAL;
+    f.lfCharSet = ANSI_CHARSET;
+    std::memcpy(f.lfFaceName, "Arial", 5);
+    return f;
+}
+
+Bitmap Frame(int width, int height) {
+    Bitmap bitmap(BitmapStorage::Create(PixelType::UInt16, WORD(width), WORD(height), 4));
+    unsigned char* data = bitmap.Storage()->Data();
+    const size_t bytes = bitmap.Storage()->BytesPerRow() * size_t(height);
+    for (size_t i = 0; i < bytes; ++i) {
+        data[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    }
+    return bitmap;
+}
+
+// range(0), range(1): frame size; range(2): 1 for a cold font cache every frame.
+void BM_StampFrame(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool cold = state.range(2) != 0;
+    Bitmap frame = Frame(width, height);
+    BitmapStorage& storage = *frame.Storage();
+    const size_t bytes = storage.BytesPerRow() * size_t(height);
+    std::vector<unsigned char> copy(bytes);
+    const LOGFONTA font = TimecodeFont();
+    double copyMs = 0, canvasMs = 0, glyphMs = 0;
+    for (auto _ : state) {
+        if (cold) {
+            TempoFlushFontCache();
+        }
+        const Clock::time_point t0 = Clock::now();
+        std::memcpy(copy.data(), storage.Data(), bytes);
+        benchmark::ClobberMemory();
+        std::memcpy(storage.Data(), copy.data(), bytes);
+        benchmark::ClobberMemory();
+        const Clock::time_point t1 = Clock::now();
+        Clock::time_point t2, t3;
+        {
+            StampCanvas canvas(NULL, &frame);
+            canvas.SetDrawColor(Color(1.0f, 1.0f, 1.0f));
+            canvas.SetFont(font);
+            t2 = Clock::now();
+            canvas.DrawStampText(40, 40, CStr("01:02:03:04"), 1, 0);
+            t3 = Clock::now();
+            canvas.WriteBack();
+        }
+        benchmark::ClobberMemory();
+        const Clock::time_point t4 = Clock::now();
+        copyMs += Milliseconds(t0, t1);
+        canvasMs += Milliseconds(t1, t4);
+        glyphMs += Milliseconds(t2, t3);
+    }
+    const double n = double(state.iterations());
+    state.counters["copy_ms"] = copyMs / n;
+    state.counters["canvas_ms"] = canvasMs / n;
+    state.counters["glyph_ms"] = glyphMs / n;
+    state.counters["ratio"] = canvasMs / copyMs;
+}
+
+BENCHMARK(BM_StampFrame)
+    ->ArgNames({"width", "height", "cold"})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
