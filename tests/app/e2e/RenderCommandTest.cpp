@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -247,5 +248,62 @@ TEST(RenderCommand, AMissingOrForeignPluginIsAClearError) {
         const CommandResult r = Tempomark(w.dir, c.args);
         EXPECT_EQ(r.exitCode, 3) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(RenderCommand, TheStampChangesItsBoxAndNothingElseInEveryPixelType) {
+    struct Case {
+        const char* ext;
+        PixelType type;
+        int channels;
+    } cases[] = {
+        {"png", PixelType::UInt8, 3}, {"tif", PixelType::UInt16, 4}, {"exr", PixelType::Half, 4}};
+    std::vector<std::array<int, 4>> boxes;
+    for (const Case& c : cases) {
+        Workspace w;
+        WriteSequence(w, "plate", c.ext, c.type, c.channels, 1, 2);
+        ASSERT_EQ(Tempomark(w.dir, "scene new s.json --rate 24 --frames 1-2").exitCode, 0);
+        ASSERT_EQ(Tempomark(w.dir, "scene set s.json --size 16 --position 5,7 --text-color "
+                                   "'#FFFF00' --back-color '#000080' --start 00:00:10:00 --fps 24")
+                      .exitCode,
+                  0);
+        const CommandResult r = Tempomark(w.dir, std::string("render s.json -q -i plate.####.") +
+                                                     c.ext + " -o out/o.####." + c.ext);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (int f = 1; f <= 2; ++f) {
+            const std::string n = ".000" + std::to_string(f) + "." + c.ext;
+            Frame in, out;
+            std::string error;
+            ASSERT_TRUE(ReadFrame(w / ("plate" + n), in, error)) << error;
+            ASSERT_TRUE(ReadFrame(w / ("out/o" + n), out, error)) << error;
+            const BitmapStorage* si = in.bitmap->Storage();
+            const BitmapStorage* so = out.bitmap->Storage();
+            ASSERT_EQ(so->Type(), c.type);
+            ASSERT_EQ(so->Channels(), c.channels);
+            // The rectangle of every pixel that changed.
+            std::array<int, 4> box = {so->Width(), so->Height(), -1, -1};
+            for (int y = 0; y < so->Height(); ++y) {
+                for (int x = 0; x < so->Width(); ++x) {
+                    const size_t at =
+                        size_t(y) * so->BytesPerRow() + size_t(x) * so->BytesPerPixel();
+                    if (std::memcmp(si->Data() + at, so->Data() + at, so->BytesPerPixel()) != 0) {
+                        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                               std::max(box[3], y)};
+                    }
+                }
+            }
+            // The box starts exactly at the stamp's position.
+            EXPECT_EQ(box[0], 5) << c.ext;
+            EXPECT_EQ(box[1], 7) << c.ext;
+            EXPECT_GT(box[2], 5 + 40) << c.ext; // "00:00:10:00" at 16 pixels
+            EXPECT_LT(box[2], 5 + 16 * 11) << c.ext;
+            EXPECT_GT(box[3], 7 + 8) << c.ext;
+            EXPECT_LT(box[3], 7 + 32) << c.ext;
+            boxes.push_back(box);
+        }
+    }
+    // The same stamp in every pixel type.
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b, boxes.front());
     }
 }
