@@ -1,7 +1,7 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
 #include "app/FramePattern.h"
-#include "app/HostMemory.h"
+#include "host/HostProcess.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
@@ -571,7 +571,7 @@ int RunInfo(const std::string& pluginPath) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ConfigureHostAllocator();
+    KeepFrameAllocationsWarm();
     ConfigureImageLibrary();
 
     CLI::App app{"tempomark: burns a running time code or an animated value into image "

@@ -2,7 +2,7 @@
 // through the same image library, both with the same number of workers, as a
 // ratio measured in one run. The goal: the stamp adds at most 5%.
 #include "app/FramePipeline.h"
-#include "app/HostMemory.h"
+#include "host/HostProcess.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
@@ -164,7 +164,7 @@ BENCHMARK(BM_RenderAgainstCopy)
 } // namespace
 
 int main(int argc, char** argv) {
-    ConfigureHostAllocator();
+    KeepFrameAllocationsWarm();
     ConfigureImageLibrary();
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0 &&
