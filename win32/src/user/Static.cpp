@@ -1,0 +1,107 @@
+// The STATIC class: text labels and pictures. An SS_BITMAP static names its
+// bitmap resource in its text and sizes itself to the picture, as on Windows.
+#include "user/WindowManager.h"
+
+#include <cstring>
+
+#include "kernel/ResourceModule.h"
+
+namespace tempowin::user {
+
+namespace {
+
+bool IsImageStatic(DWORD style) {
+    DWORD kind = style & SS_TYPEMASK;
+    return kind == SS_BITMAP || kind == SS_ICON;
+}
+
+// A packed DIB's size, from its BITMAPINFOHEADER (or 12-byte BITMAPCOREHEADER).
+bool DibSize(std::span<const BYTE> dib, int* width, int* height) {
+    if (dib.size() < 12) {
+        return false;
+    }
+    DWORD headerSize;
+    std::memcpy(&headerSize, dib.data(), 4);
+    if (headerSize == 12) {
+        WORD w, h;
+        std::memcpy(&w, dib.data() + 4, 2);
+        std::memcpy(&h, dib.data() + 6, 2);
+        *width = w;
+        *height = h;
+        return true;
+    }
+    if (headerSize < 40 || dib.size() < 40) {
+        return false;
+    }
+    LONG w, h;
+    std::memcpy(&w, dib.data() + 4, 4);
+    std::memcpy(&h, dib.data() + 8, 4);
+    if (w <= 0 || h == 0 || h == INT32_MIN) {
+        return false;
+    }
+    *width = w;
+    *height = h < 0 ? -h : h;
+    return true;
+}
+
+void LoadImageResource(Window& w, const CREATESTRUCTA& cs) {
+    const char* name = cs.lpszName;
+    LPCSTR resourceName = nullptr;
+    if (name && static_cast<BYTE>(name[0]) == 0xFF) {
+        WORD ordinal =
+            static_cast<WORD>(static_cast<BYTE>(name[1]) | (static_cast<BYTE>(name[2]) << 8));
+        resourceName = MAKEINTRESOURCEA(ordinal);
+    } else if (name && name[0] != '\0') {
+        resourceName = name;
+    }
+    if (!resourceName || (w.style & SS_TYPEMASK) != SS_BITMAP) {
+        return;
+    }
+    const ResourceEntry* entry = FindModuleResource(cs.hInstance, resourceName, RT_BITMAP);
+    int width = 0;
+    int height = 0;
+    if (entry && DibSize(entry->data, &width, &height)) {
+        w.control.bitmapResource = entry->data;
+        if (!(w.style & (SS_CENTERIMAGE | SS_REALSIZECONTROL))) {
+            w.rect.right = w.rect.left + width;
+            w.rect.bottom = w.rect.top + height;
+        }
+    }
+}
+
+} // namespace
+
+LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto w = FindWindow(hwnd);
+    if (!w) {
+        return 0;
+    }
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        if (cs && IsImageStatic(w->style)) {
+            LoadImageResource(*w, *cs);
+            CREATESTRUCTA textless = *cs;
+            textless.lpszName = ""; // the text named the picture
+            return DefWindowProcA(hwnd, msg, wParam, reinterpret_cast<LPARAM>(&textless));
+        }
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_NCHITTEST:
+        return (w->style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case STM_SETIMAGE: {
+        HANDLE old = w->control.image;
+        w->control.image = reinterpret_cast<HANDLE>(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case STM_GETIMAGE:
+        return reinterpret_cast<LRESULT>(w->control.image);
+    default:
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+} // namespace tempowin::user
