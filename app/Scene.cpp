@@ -47,7 +47,9 @@ const json& Need(const json& obj, const std::string& at, const char* key) {
 }
 
 void OnlyKeys(const json& obj, const std::string& at, std::initializer_list<const char*> keys) {
-    for (const auto& [k, v] : obj.items()) {
+    for (const auto& item : obj.items()) {
+        // A named variable, not a structured binding: clang 14's lambdas cannot capture those.
+        const std::string& k = item.key();
         if (std::find_if(keys.begin(), keys.end(), [&](const char* s) { return k == s; }) ==
             keys.end()) {
             Fail(Child(at, k), "unknown field \"" + k + "\"");
@@ -398,6 +400,15 @@ std::optional<Scene> ParseScene(const std::string& text, const std::string& name
             what = what.substr(colon + 2);
         }
         error = name + ": " + LineAndColumn(text, e.byte) + ": not valid JSON: " + what;
+        return std::nullopt;
+    } catch (const json::exception& e) {
+        // A number beyond a double's range is refused with out_of_range, which
+        // carries no position; keep the text after the exception's id.
+        std::string what = e.what();
+        if (const size_t id = what.find("] "); id != std::string::npos) {
+            what = what.substr(id + 2);
+        }
+        error = name + ": not valid JSON: " + what;
         return std::nullopt;
     }
     try {

@@ -77,6 +77,9 @@ TEST(Scene, BadFilesNameTheFileThePlaceAndTheFault) {
     } cases[] = {
         {"{\n  \"frame_rate\": 24,\n  oops\n}", "s.json: line 3, column 3: not valid JSON"},
         {"", "s.json: line 1, column 1: not valid JSON"},
+        // Found by fuzzing: an overflowing number escaped the reader as an exception.
+        {replace("\"frame_rate\": 24", "\"frame_rate\": 1e400"),
+         "s.json: not valid JSON: number overflow parsing '1e400'"},
         {"[]", "s.json: at /: expected an object"},
         {replace("\"frame_rate\": 24", "\"frame_rate\": 7"),
          "at /frame_rate: the frame rate must divide"},
