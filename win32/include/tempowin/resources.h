@@ -78,6 +78,14 @@ struct DialogTemplate {
 bool ParseDialogTemplate(std::span<const BYTE> bytes, DialogTemplate& dialog,
                          std::string* error = nullptr);
 
+// String `index` (0-15) of a string-table block, as LoadStringA reads it;
+// false when the block ends before it or the string is empty.
+bool ReadStringTableEntry(std::span<const BYTE> block, unsigned index, std::u16string& text);
+
+// A packed DIB's size, from its BITMAPINFOHEADER (or 12-byte BITMAPCOREHEADER),
+// as an SS_BITMAP static sizes itself to it.
+bool ReadDibSize(std::span<const BYTE> dib, int* width, int* height);
+
 // UTF-16 to the ANSI code page (1252); what it cannot show becomes '?'.
 std::string NarrowText(std::u16string_view text);
 

@@ -130,6 +130,20 @@ const ResourceEntry* FindModuleResource(HMODULE module, LPCSTR name, LPCSTR type
     return nullptr;
 }
 
+bool ReadStringTableEntry(std::span<const BYTE> block, unsigned index, std::u16string& text) {
+    ByteReader reader(block);
+    for (unsigned i = 0; i < index; ++i) {
+        WORD length = reader.Word();
+        reader.Bytes(length * size_t{2});
+    }
+    WORD length = reader.Word();
+    text.clear();
+    for (WORD i = 0; i < length && reader.Ok(); ++i) {
+        text.push_back(static_cast<char16_t>(reader.Word()));
+    }
+    return reader.Ok() && length != 0;
+}
+
 } // namespace tempowin
 
 using tempowin::ResourceEntry;
@@ -179,17 +193,8 @@ extern "C" int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int
     if (entry == nullptr) {
         return 0;
     }
-    tempowin::ByteReader reader(entry->data);
-    for (UINT i = 0; i < (id & 15); ++i) {
-        WORD length = reader.Word();
-        reader.Bytes(length * size_t{2});
-    }
-    WORD length = reader.Word();
     std::u16string text;
-    for (WORD i = 0; i < length && reader.Ok(); ++i) {
-        text.push_back(static_cast<char16_t>(reader.Word()));
-    }
-    if (!reader.Ok() || length == 0) {
+    if (!tempowin::ReadStringTableEntry(entry->data, id & 15, text)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }

@@ -6,17 +6,9 @@
 
 #include "kernel/ResourceModule.h"
 
-namespace tempowin::user {
+namespace tempowin {
 
-namespace {
-
-bool IsImageStatic(DWORD style) {
-    DWORD kind = style & SS_TYPEMASK;
-    return kind == SS_BITMAP || kind == SS_ICON;
-}
-
-// A packed DIB's size, from its BITMAPINFOHEADER (or 12-byte BITMAPCOREHEADER).
-bool DibSize(std::span<const BYTE> dib, int* width, int* height) {
+bool ReadDibSize(std::span<const BYTE> dib, int* width, int* height) {
     if (dib.size() < 12) {
         return false;
     }
@@ -44,6 +36,17 @@ bool DibSize(std::span<const BYTE> dib, int* width, int* height) {
     return true;
 }
 
+} // namespace tempowin
+
+namespace tempowin::user {
+
+namespace {
+
+bool IsImageStatic(DWORD style) {
+    DWORD kind = style & SS_TYPEMASK;
+    return kind == SS_BITMAP || kind == SS_ICON;
+}
+
 void LoadImageResource(Window& w, const CREATESTRUCTA& cs) {
     const char* name = cs.lpszName;
     LPCSTR resourceName = nullptr;
@@ -60,7 +63,7 @@ void LoadImageResource(Window& w, const CREATESTRUCTA& cs) {
     const ResourceEntry* entry = FindModuleResource(cs.hInstance, resourceName, RT_BITMAP);
     int width = 0;
     int height = 0;
-    if (entry && DibSize(entry->data, &width, &height)) {
+    if (entry && ReadDibSize(entry->data, &width, &height)) {
         w.control.bitmapResource = entry->data;
         if (!(w.style & (SS_CENTERIMAGE | SS_REALSIZECONTROL))) {
             w.rect.right = w.rect.left + width;
