@@ -4,10 +4,11 @@
 # out-of-memory (2 GB) or a hang (10 s) fails the run; the failing input is
 # kept in build/fuzz/artifacts/<target>/.
 #
-#   fuzz/run.sh [--ci] [--time SECONDS] [--workers N] [TARGET...]
+#   fuzz/run.sh [--ci] [--time SECONDS] [--runs N] [--workers N] [TARGET...]
 #
 #   --ci          a short run for every submission: 25 s a target
 #   --time S      seconds a target (default 60)
+#   --runs N      also stop each worker after N executions
 #   --workers N   N fuzzing processes a target, sharing one corpus
 #   TARGET        config_render, gdi_glyphs, scene, resources (default: all built)
 #
@@ -18,6 +19,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 seconds=60
+runs=-1
 workers=1
 targets=()
 while [ $# -gt 0 ]; do
@@ -27,12 +29,16 @@ while [ $# -gt 0 ]; do
         seconds=${2:?--time needs seconds}
         shift
         ;;
+    --runs)
+        runs=${2:?--runs needs a count}
+        shift
+        ;;
     --workers)
         workers=${2:?--workers needs a count}
         shift
         ;;
     -h | --help)
-        sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
         exit 0
         ;;
     -*)
@@ -92,10 +98,14 @@ for target in "${targets[@]}"; do
     for extra in "$root"/fuzz/corpus/"$target" "$root"/fuzz/regressions/"$target"; do
         [ -d "$extra" ] && inputs+=("$extra")
     done
-    options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10
+    options=(-max_total_time="$seconds" -runs="$runs" -rss_limit_mb=2048 -timeout=10
         -max_len="$(max_len_of "$target")" -artifact_prefix="$artifacts/"
         -print_final_stats=1 -close_fd_mask=2)
+    if [ -f "$root/fuzz/dict/$target.dict" ]; then
+        options+=(-dict="$root/fuzz/dict/$target.dict")
+    fi
     echo "=== fuzz $target: ${seconds}s, $workers worker(s) ==="
+    started=$SECONDS
     if [ "$workers" -gt 1 ]; then
         rm -f "$logs"/fuzz-*.log
         # Each job ends at the time limit or at its first failure.
@@ -103,9 +113,9 @@ for target in "${targets[@]}"; do
             "${inputs[@]}" >/dev/null 2>&1); then
             status=1
         fi
-        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs"/fuzz-*.log |
+        total=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs"/fuzz-*.log |
             awk '{ s += $1 } END { print s + 0 }')
-        echo "$target: $runs runs in ${seconds}s on $workers workers (logs in $logs)"
+        echo "$target: $total runs in $((SECONDS - started))s on $workers workers (logs in $logs)"
         if grep -l -E '^(==[0-9]+==ERROR|SUMMARY: |.*runtime error:|fuzz: broken promise)' \
             "$logs"/fuzz-*.log; then
             status=1
