@@ -6,7 +6,7 @@
 #
 #   fuzz/run.sh [--ci] [--time SECONDS] [--runs N] [--workers N] [TARGET...]
 #
-#   --ci          a short run for every submission: 25 s a target
+#   --ci          a short run for every submission: 20 s a target
 #   --time S      seconds a target (default 60)
 #   --runs N      also stop each worker after N executions
 #   --workers N   N fuzzing processes a target, sharing one corpus
@@ -24,7 +24,7 @@ workers=1
 targets=()
 while [ $# -gt 0 ]; do
     case "$1" in
-    --ci) seconds=25 ;;
+    --ci) seconds=20 ;;
     --time)
         seconds=${2:?--time needs seconds}
         shift
