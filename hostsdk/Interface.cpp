@@ -42,6 +42,4 @@ Interface* GetMainInterface() {
     return &main;
 }
 
-int GetTicksPerFrame() {
-    return GetMainInterface()->GetTicksPerFrame();
-}
+int GetTicksPerFrame() { return GetMainInterface()->GetTicksPerFrame(); }
