@@ -269,3 +269,18 @@ extern "C" SIZE_T TempoGdiObjectCount(void) {
     }
     return fonts + t.dcs.size() + DrawingObjectCount();
 }
+
+extern "C" DWORD WINAPI GetObjectType(HGDIOBJ object) {
+    std::lock_guard<std::mutex> lock(GdiLock());
+    if (FindFont(object)) {
+        return OBJ_FONT;
+    }
+    if (auto drawing = FindDrawingObject(object)) {
+        return drawing->type;
+    }
+    if (DeviceContext* dc = FindDeviceContext(static_cast<HDC>(object))) {
+        return dc->memory ? OBJ_MEMDC : OBJ_DC;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+}
