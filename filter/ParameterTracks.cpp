@@ -18,6 +18,13 @@ Color Quantised(Color c) {
     return PackedToColor(ColorToPackedRounded(c));
 }
 
+// The controller of a track, or null when the filter has no node or the node
+// no such track.
+Control* FindController(ImageFilter& filter, TrackId id) {
+    ITrackViewNode* trackNode = filter.Node();
+    return trackNode != NULL ? trackNode->GetController(id) : NULL;
+}
+
 } // namespace
 
 void TimecodeFilter::FilterUpdate() {
@@ -59,12 +66,7 @@ int TimecodeFilter::AddParameterTrack(TrackId id, const void* initial, const cha
 }
 
 int TimecodeFilter::GetTrackValueNow(TrackId id, void* value, int time) {
-    ITrackViewNode* trackNode = Node();
-    if (trackNode == NULL) {
-        scratchController = NULL;
-        return 0;
-    }
-    scratchController = trackNode->GetController(id);
+    scratchController = FindController(*this, id);
     if (scratchController == NULL) {
         return 0;
     }
@@ -77,12 +79,7 @@ int TimecodeFilter::GetTrackValueNow(TrackId id, void* value, int time) {
 }
 
 int TimecodeFilter::SetTrackValueNow(TrackId id, const void* value, int time) {
-    ITrackViewNode* trackNode = Node();
-    if (trackNode == NULL) {
-        scratchController = NULL;
-        return 0;
-    }
-    scratchController = trackNode->GetController(id);
+    scratchController = FindController(*this, id);
     if (scratchController == NULL) {
         return 0;
     }
@@ -94,12 +91,7 @@ int TimecodeFilter::SetTrackValueNow(TrackId id, const void* value, int time) {
 }
 
 int TimecodeFilter::GetTrackValueAtFrame(TrackId id, void* value) {
-    ITrackViewNode* trackNode = Node();
-    if (trackNode == NULL) {
-        scratchController = NULL;
-        return 0;
-    }
-    scratchController = trackNode->GetController(id);
+    scratchController = FindController(*this, id);
     if (scratchController == NULL) {
         return 0;
     }

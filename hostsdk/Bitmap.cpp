@@ -170,29 +170,137 @@ bool BitmapStorage::RunInside(int x, int y, int count) const {
     return x >= 0 && y >= 0 && count >= 0 && y < height && x <= width && count <= width - x;
 }
 
+namespace {
+
+// 16-bit readings of every half, so reading a half costs one lookup.
+const WORD* HalfReadings() {
+    static const std::unique_ptr<WORD[]> table = [] {
+        std::unique_ptr<WORD[]> t(new WORD[65536]);
+        for (uint32_t h = 0; h < 65536; ++h) {
+            t[h] = UnitToWord(HalfToFloat(uint16_t(h)));
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+template <PixelType T> WORD Read(const unsigned char* p, const WORD* halves) {
+    if constexpr (T == PixelType::UInt8) {
+        return WORD(*p * 257u);
+    } else if constexpr (T == PixelType::Float) {
+        float v;
+        std::memcpy(&v, p, 4);
+        return UnitToWord(v);
+    } else {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return T == PixelType::Half ? halves[v] : v;
+    }
+}
+
+template <PixelType T> void Write(unsigned char* p, WORD value, const WORD* halves) {
+    if (Read<T>(p, halves) != value) { // an unchanged channel keeps its stored bits
+        WriteChannel(T, p, value);
+    }
+}
+
+// One run of pixels of a known type and channel count; channels past the
+// fourth are left alone.
+template <PixelType T, int C>
+void GetRun(const unsigned char* p, size_t stride, int count, BMM_Color_64* out) {
+    constexpr size_t bpc = T == PixelType::UInt8 ? 1 : T == PixelType::Float ? 4 : 2;
+    const WORD* halves = T == PixelType::Half ? HalfReadings() : nullptr;
+    for (int i = 0; i < count; ++i, p += stride) {
+        BMM_Color_64& o = out[i];
+        if constexpr (C < 3) {
+            o.r = o.g = o.b = Read<T>(p, halves);
+            o.a = C == 2 ? Read<T>(p + bpc, halves) : WORD(0xFFFF);
+        } else {
+            o.r = Read<T>(p, halves);
+            o.g = Read<T>(p + bpc, halves);
+            o.b = Read<T>(p + 2 * bpc, halves);
+            o.a = C >= 4 ? Read<T>(p + 3 * bpc, halves) : WORD(0xFFFF);
+        }
+    }
+}
+
+template <PixelType T, int C>
+void PutRun(unsigned char* p, size_t stride, int count, const BMM_Color_64* in) {
+    constexpr size_t bpc = T == PixelType::UInt8 ? 1 : T == PixelType::Float ? 4 : 2;
+    const WORD* halves = T == PixelType::Half ? HalfReadings() : nullptr;
+    for (int i = 0; i < count; ++i, p += stride) {
+        const BMM_Color_64& c = in[i];
+        if constexpr (C < 3) {
+            const WORD grey = Read<T>(p, halves);
+            if (c.r != grey || c.g != grey || c.b != grey) {
+                // Rec. 709 luma of what was drawn.
+                const double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+                WriteChannel(T, p, WORD(luma + 0.5));
+            }
+            if constexpr (C == 2) {
+                Write<T>(p + bpc, c.a, halves);
+            }
+        } else {
+            Write<T>(p, c.r, halves);
+            Write<T>(p + bpc, c.g, halves);
+            Write<T>(p + 2 * bpc, c.b, halves);
+            if constexpr (C >= 4) {
+                Write<T>(p + 3 * bpc, c.a, halves);
+            }
+        }
+    }
+}
+
+// Calls f.template operator()<T, C>() for the storage's type and channel
+// class (1, 2, 3, or 4 and more).
+template <typename F> void Dispatch(PixelType type, int channels, F&& f) {
+    const int c = channels >= 4 ? 4 : channels;
+    auto byChannels = [&]<PixelType T>() {
+        switch (c) {
+        case 1:
+            f.template operator()<T, 1>();
+            break;
+        case 2:
+            f.template operator()<T, 2>();
+            break;
+        case 3:
+            f.template operator()<T, 3>();
+            break;
+        default:
+            f.template operator()<T, 4>();
+            break;
+        }
+    };
+    switch (type) {
+    case PixelType::UInt8:
+        byChannels.template operator()<PixelType::UInt8>();
+        break;
+    case PixelType::UInt16:
+        byChannels.template operator()<PixelType::UInt16>();
+        break;
+    case PixelType::Half:
+        byChannels.template operator()<PixelType::Half>();
+        break;
+    case PixelType::Float:
+        byChannels.template operator()<PixelType::Float>();
+        break;
+    }
+}
+
+} // namespace
+
 int BitmapStorage::GetPixels(int x, int y, int count, BMM_Color_64* out) const {
     if (out == nullptr || !RunInside(x, y, count)) {
         return 0;
     }
-    const size_t bpc = BytesPerChannel();
     const unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
     if (type == PixelType::UInt16 && channels == 4) {
         // Already BMM_Color_64's own layout: the run is copied as it is.
         std::memcpy(out, p, size_t(count) * sizeof(BMM_Color_64));
         return 1;
     }
-    for (int i = 0; i < count; ++i, p += BytesPerPixel()) {
-        BMM_Color_64& o = out[i];
-        if (channels < 3) {
-            o.r = o.g = o.b = ReadChannel(type, p);
-            o.a = channels == 2 ? ReadChannel(type, p + bpc) : 0xFFFF;
-        } else {
-            o.r = ReadChannel(type, p);
-            o.g = ReadChannel(type, p + bpc);
-            o.b = ReadChannel(type, p + 2 * bpc);
-            o.a = channels >= 4 ? ReadChannel(type, p + 3 * bpc) : 0xFFFF;
-        }
-    }
+    const size_t stride = BytesPerPixel();
+    Dispatch(type, channels, [&]<PixelType T, int C>() { GetRun<T, C>(p, stride, count, out); });
     return 1;
 }
 
@@ -200,34 +308,14 @@ int BitmapStorage::PutPixels(int x, int y, int count, const BMM_Color_64* in) {
     if (in == nullptr || !RunInside(x, y, count)) {
         return 0;
     }
-    const size_t bpc = BytesPerChannel();
     unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
     if (type == PixelType::UInt16 && channels == 4) {
         // Every 16-bit value is stored exactly, so copying keeps unchanged ones too.
         std::memmove(p, in, size_t(count) * sizeof(BMM_Color_64));
         return 1;
     }
-    for (int i = 0; i < count; ++i, p += BytesPerPixel()) {
-        const BMM_Color_64& c = in[i];
-        if (channels < 3) {
-            const WORD grey = ReadChannel(type, p);
-            if (c.r != grey || c.g != grey || c.b != grey) {
-                // Rec. 709 luma of what was drawn.
-                const double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-                WriteChannel(type, p, WORD(luma + 0.5));
-            }
-            if (channels == 2) {
-                WriteChannel(type, p + bpc, c.a);
-            }
-        } else {
-            WriteChannel(type, p, c.r);
-            WriteChannel(type, p + bpc, c.g);
-            WriteChannel(type, p + 2 * bpc, c.b);
-            if (channels >= 4) {
-                WriteChannel(type, p + 3 * bpc, c.a);
-            }
-        }
-    }
+    const size_t stride = BytesPerPixel();
+    Dispatch(type, channels, [&]<PixelType T, int C>() { PutRun<T, C>(p, stride, count, in); });
     return 1;
 }
 

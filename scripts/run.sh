@@ -8,7 +8,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release
 cmake --install build/release --prefix "$root/install" >/dev/null
 if [ ! -x "$root/install/bin/tempomark" ]; then
-    echo "The tempomark renderer is not built yet; the libraries are in $root/install/lib." >&2
-    exit 0
+    echo "The build installed no tempomark program into $root/install/bin." >&2
+    exit 1
 fi
 exec "$root/install/bin/tempomark" render "$@"

@@ -3,6 +3,8 @@
 #include "host/ImageFilter.h"
 #include "host/Interface.h"
 
+#include "support/VtableSlot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,47 +50,38 @@ TEST(Interface, TicksPerFrameFollowTheFrameRate) {
     EXPECT_TRUE(main.SetFrameRate(30));
 }
 
-// With the Itanium C++ ABI a pointer to a virtual member holds 1 + its byte
-// offset in the virtual table; slots 0 and 1 are the two destructors.
-template <typename F> ptrdiff_t Slot(F f) {
-    struct {
-        uintptr_t ptr;
-        ptrdiff_t adjust;
-    } raw;
-    static_assert(sizeof(f) == sizeof(raw));
-    std::memcpy(&raw, &f, sizeof raw);
-    return ptrdiff_t((raw.ptr - 1) / sizeof(void*));
-}
+// Slots 0 and 1 are the two destructors.
+using testsupport::VtableSlot;
 
 TEST(ImageFilter, VirtualOperationsKeepTheHostsOrder) {
     using IF = ImageFilter;
     const ptrdiff_t slots[] = {
-        Slot(&IF::FilterName),
-        Slot(&IF::FilterAuthor),
-        Slot(&IF::FilterCopyright),
-        Slot(&IF::InfoWordA),
-        Slot(&IF::InfoWordB),
-        Slot(&IF::ShowAboutBox),
-        Slot(&IF::ShowControl),
-        Slot(&IF::SetSource),
-        Slot(&IF::SetForeground),
-        Slot(&IF::SetMask),
-        Slot(&IF::SetFilterInfo),
-        Slot(&IF::RenderFrame),
-        Slot(&IF::Max),
-        Slot(static_cast<int (IF::*)(int, int, float)>(&IF::Lerp)),
-        Slot(static_cast<int (IF::*)(int, int, int)>(&IF::Lerp)),
-        Slot(&IF::EvaluateConfigure),
-        Slot(&IF::LoadConfigure),
-        Slot(&IF::SaveConfigure),
-        Slot(&IF::CreatePreview),
-        Slot(&IF::ChannelsRequired),
-        Slot(&IF::DlgHandle),
-        Slot(&IF::MakeDlgInteractive),
-        Slot(&IF::IsInteractive),
-        Slot(&IF::CreateNode),
-        Slot(&IF::Node),
-        Slot(&IF::FilterUpdate),
+        VtableSlot(&IF::FilterName),
+        VtableSlot(&IF::FilterAuthor),
+        VtableSlot(&IF::FilterCopyright),
+        VtableSlot(&IF::InfoWordA),
+        VtableSlot(&IF::InfoWordB),
+        VtableSlot(&IF::ShowAboutBox),
+        VtableSlot(&IF::ShowControl),
+        VtableSlot(&IF::SetSource),
+        VtableSlot(&IF::SetForeground),
+        VtableSlot(&IF::SetMask),
+        VtableSlot(&IF::SetFilterInfo),
+        VtableSlot(&IF::RenderFrame),
+        VtableSlot(&IF::Max),
+        VtableSlot(static_cast<int (IF::*)(int, int, float)>(&IF::Lerp)),
+        VtableSlot(static_cast<int (IF::*)(int, int, int)>(&IF::Lerp)),
+        VtableSlot(&IF::EvaluateConfigure),
+        VtableSlot(&IF::LoadConfigure),
+        VtableSlot(&IF::SaveConfigure),
+        VtableSlot(&IF::CreatePreview),
+        VtableSlot(&IF::ChannelsRequired),
+        VtableSlot(&IF::DlgHandle),
+        VtableSlot(&IF::MakeDlgInteractive),
+        VtableSlot(&IF::IsInteractive),
+        VtableSlot(&IF::CreateNode),
+        VtableSlot(&IF::Node),
+        VtableSlot(&IF::FilterUpdate),
     };
     for (size_t i = 0; i < std::size(slots); ++i) {
         EXPECT_EQ(slots[i], ptrdiff_t(i + 2)) << "operation " << i;

@@ -2,6 +2,8 @@
 // position in the virtual table.
 #include "host/ClassDesc.h"
 
+#include "support/VtableSlot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,17 +13,7 @@
 
 namespace {
 
-// With the Itanium C++ ABI a pointer to a virtual member holds 1 + its byte
-// offset in the virtual table.
-template <typename F> ptrdiff_t Slot(F f) {
-    struct {
-        uintptr_t ptr;
-        ptrdiff_t adjust;
-    } raw;
-    static_assert(sizeof(f) == sizeof(raw));
-    std::memcpy(&raw, &f, sizeof raw);
-    return ptrdiff_t((raw.ptr - 1) / sizeof(void*));
-}
+using testsupport::VtableSlot;
 
 // No destructor may take a slot ahead of the operations.
 static_assert(!std::has_virtual_destructor_v<ClassDesc>);
@@ -29,21 +21,21 @@ static_assert(!std::has_virtual_destructor_v<ClassDesc>);
 TEST(ClassDesc, VirtualOperationsKeepTheHostsOrder) {
     using CD = ClassDesc;
     const ptrdiff_t slots[] = {
-        Slot(&CD::IsPublic),
-        Slot(&CD::Create),
-        Slot(&CD::BeginInteractiveCreate),
-        Slot(&CD::EndInteractiveCreate),
-        Slot(&CD::ClassName),
-        Slot(&CD::SuperClassID),
-        Slot(&CD::ClassID),
-        Slot(&CD::Category),
-        Slot(&CD::CanCreate),
-        Slot(&CD::HasClassSettings),
-        Slot(&CD::BeginEditClassSettings),
-        Slot(&CD::EndEditClassSettings),
-        Slot(&CD::CommandTableCount),
-        Slot(&CD::CommandTable),
-        Slot(&CD::Extension),
+        VtableSlot(&CD::IsPublic),
+        VtableSlot(&CD::Create),
+        VtableSlot(&CD::BeginInteractiveCreate),
+        VtableSlot(&CD::EndInteractiveCreate),
+        VtableSlot(&CD::ClassName),
+        VtableSlot(&CD::SuperClassID),
+        VtableSlot(&CD::ClassID),
+        VtableSlot(&CD::Category),
+        VtableSlot(&CD::CanCreate),
+        VtableSlot(&CD::HasClassSettings),
+        VtableSlot(&CD::BeginEditClassSettings),
+        VtableSlot(&CD::EndEditClassSettings),
+        VtableSlot(&CD::CommandTableCount),
+        VtableSlot(&CD::CommandTable),
+        VtableSlot(&CD::Extension),
     };
     for (size_t i = 0; i < std::size(slots); ++i) {
         EXPECT_EQ(slots[i], ptrdiff_t(i)) << "operation " << i;

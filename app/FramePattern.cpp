@@ -1,0 +1,156 @@
+#include "app/FramePattern.h"
+
+#include <charconv>
+#include <cstdio>
+#include <set>
+
+namespace tempomark {
+
+namespace {
+
+// Frame numbers beyond this would make the scene's tick times overflow at any rate.
+constexpr long long kFrameLimit = 100'000'000;
+
+bool ReadInt(std::string_view s, long long& v) {
+    if (s.empty()) {
+        return false;
+    }
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+} // namespace
+
+std::optional<FramePattern> FramePattern::Parse(const std::string& text, std::string& error) {
+    FramePattern p;
+    p.text = text;
+    if (text.empty()) {
+        error = "the file pattern is empty";
+        return std::nullopt;
+    }
+    const size_t hash = text.find('#');
+    size_t percent = std::string::npos;
+    size_t percentEnd = 0;
+    int percentWidth = -1;
+    for (size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1)) {
+        size_t j = i + 1;
+        int w = 0;
+        bool zero = false;
+        if (j < text.size() && text[j] == '0') {
+            zero = true;
+            ++j;
+        }
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9' && w < 100) {
+            w = w * 10 + (text[j] - '0');
+            ++j;
+        }
+        if (j < text.size() && text[j] == 'd') {
+            if (percent != std::string::npos) {
+                error = "the file pattern \"" + text + "\" has more than one frame field";
+                return std::nullopt;
+            }
+            percent = i;
+            percentEnd = j + 1;
+            percentWidth = zero ? w : (w > 0 ? -2 : 0);
+            if (percentWidth == -2) {
+                error = "the file pattern \"" + text +
+                        "\" pads its frame field with spaces; write %0" + std::to_string(w) + "d";
+                return std::nullopt;
+            }
+        }
+    }
+    if (hash != std::string::npos && percent != std::string::npos) {
+        error = "the file pattern \"" + text + "\" mixes # and % frame fields";
+        return std::nullopt;
+    }
+    if (hash != std::string::npos) {
+        size_t end = hash;
+        while (end < text.size() && text[end] == '#') {
+            ++end;
+        }
+        if (text.find('#', end) != std::string::npos) {
+            error = "the file pattern \"" + text + "\" has more than one frame field";
+            return std::nullopt;
+        }
+        p.head = text.substr(0, hash);
+        p.tail = text.substr(end);
+        p.width = int(end - hash);
+    } else if (percent != std::string::npos) {
+        p.head = text.substr(0, percent);
+        p.tail = text.substr(percentEnd);
+        p.width = percentWidth;
+    } else {
+        p.head = text;
+    }
+    return p;
+}
+
+std::string FramePattern::Path(int frame) const {
+    if (width < 0) {
+        return head;
+    }
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*d", width, frame);
+    return head + digits + tail;
+}
+
+std::optional<std::vector<int>> ParseFrameList(const std::string& text, std::string& error) {
+    std::vector<int> frames;
+    std::set<int> seen;
+    const auto bad = [&](const std::string& part, const std::string& why) {
+        error = "cannot read the frame list \"" + text + "\" at \"" + part + "\": " + why;
+        return std::nullopt;
+    };
+    if (text.empty()) {
+        error = "the frame list is empty";
+        return std::nullopt;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) {
+            comma = text.size();
+        }
+        const std::string part = text.substr(start, comma - start);
+        start = comma + 1;
+        // A dash after the first character separates the two ends: "-5--1" is -5 to -1.
+        std::string_view rest(part);
+        long long step = 1;
+        if (const size_t x = rest.find('x'); x != std::string_view::npos) {
+            if (!ReadInt(rest.substr(x + 1), step) || step < 1) {
+                return bad(part, "the step after x must be a whole number of at least 1");
+            }
+            rest = rest.substr(0, x);
+        }
+        long long first = 0, last = 0;
+        const size_t dash = rest.find('-', 1);
+        if (dash == std::string_view::npos) {
+            if (!ReadInt(rest, first)) {
+                return bad(part, "expected a frame number or a range such as 1001-1100");
+            }
+            last = first;
+        } else if (!ReadInt(rest.substr(0, dash), first) || !ReadInt(rest.substr(dash + 1), last)) {
+            return bad(part, "expected a frame number or a range such as 1001-1100");
+        }
+        if (first > last) {
+            return bad(part, "the range ends before it starts");
+        }
+        if (first < -kFrameLimit || last > kFrameLimit) {
+            return bad(part, "frame numbers must lie within +-" + std::to_string(kFrameLimit));
+        }
+        if ((last - first) / step + 1 + static_cast<long long>(frames.size()) > 10'000'000) {
+            return bad(part, "too many frames");
+        }
+        for (long long f = first; f <= last; f += step) {
+            if (seen.insert(int(f)).second) {
+                frames.push_back(int(f));
+            }
+        }
+        if (comma == text.size()) {
+            break;
+        }
+    }
+    return frames;
+}
+
+} // namespace tempomark

@@ -1,0 +1,232 @@
+#include "app/ImageIO.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace tempomark {
+
+namespace {
+
+std::atomic<unsigned> tempCounter{0};
+
+// The first line of a library message; the rest repeats it in other words.
+std::string Reason(std::string text) {
+    if (const size_t nl = text.find('\n'); nl != std::string::npos && nl > 0) {
+        text.resize(nl);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text.empty() ? "unknown error" : text;
+}
+
+std::string TempPathFor(const std::filesystem::path& path) {
+    // The extension stays last: some writers look at it.
+    std::filesystem::path temp = path;
+    temp.replace_filename("." + path.stem().string() + ".tempomark-" + std::to_string(getpid()) +
+                          "-" + std::to_string(tempCounter++) + path.extension().string());
+    return temp.string();
+}
+
+// Publishes temp under path; refuses to replace an existing file unless asked,
+// even one that appeared while this frame was being written.
+bool Publish(const std::string& temp, const std::string& path, bool overwrite, std::string& error) {
+    if (overwrite) {
+        if (std::rename(temp.c_str(), path.c_str()) != 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        error = "the file exists (use --overwrite to replace it)";
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A file system without RENAME_NOREPLACE: a hard link fails on an existing name too.
+    if (link(temp.c_str(), path.c_str()) == 0) {
+        unlink(temp.c_str());
+        return true;
+    }
+    error =
+        errno == EEXIST ? "the file exists (use --overwrite to replace it)" : std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+void ConfigureImageLibrary() {
+    OIIO::attribute("threads", 1);
+    OIIO::attribute("exr_threads", 1);
+}
+
+PixelType PixelTypeOf(OIIO::TypeDesc type) {
+    switch (type.basetype) {
+    case OIIO::TypeDesc::UINT8:
+        return PixelType::UInt8;
+    case OIIO::TypeDesc::UINT16:
+        return PixelType::UInt16;
+    case OIIO::TypeDesc::HALF:
+        return PixelType::Half;
+    default:
+        return PixelType::Float;
+    }
+}
+
+OIIO::TypeDesc TypeDescOf(PixelType type) {
+    switch (type) {
+    case PixelType::UInt8:
+        return OIIO::TypeDesc::UINT8;
+    case PixelType::UInt16:
+        return OIIO::TypeDesc::UINT16;
+    case PixelType::Half:
+        return OIIO::TypeDesc::HALF;
+    case PixelType::Float:
+        return OIIO::TypeDesc::FLOAT;
+    }
+    return OIIO::TypeDesc::FLOAT;
+}
+
+bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        error = "no such file";
+        return false;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "it is a folder, not an image";
+        return false;
+    }
+    // Keep alpha as the file holds it: premultiplying on the way in and
+    // dividing on the way out would change pixels the filter never touched.
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = OIIO::ImageInput::open(path, &config);
+    if (!in) {
+        error = Reason(OIIO::geterror());
+        return false;
+    }
+    const OIIO::ImageSpec& spec = in->spec();
+    if (spec.deep) {
+        error = "deep images are not supported";
+        return false;
+    }
+    if (spec.width < 1 || spec.height < 1 || spec.width > 65535 || spec.height > 65535) {
+        error = "the image is " + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+                " pixels; frames of 1 to 65535 pixels a side are supported";
+        return false;
+    }
+    if (spec.depth != 1) {
+        error = "volume images are not supported";
+        return false;
+    }
+    if (spec.nchannels < 1 || spec.nchannels > 64) {
+        error = "the image has " + std::to_string(spec.nchannels) + " channels (1 to 64 supported)";
+        return false;
+    }
+    PixelType type = PixelTypeOf(spec.format);
+    for (const OIIO::TypeDesc& t : spec.channelformats) {
+        if (PixelTypeOf(t) != type) {
+            type = PixelType::Float; // mixed channel types share the widest exact form
+        }
+    }
+    auto storage = BitmapStorage::Create(type, WORD(spec.width), WORD(spec.height), spec.nchannels);
+    if (!storage) {
+        error = "out of memory for a " + std::to_string(spec.width) + "x" +
+                std::to_string(spec.height) + " frame";
+        return false;
+    }
+    if (!in->read_image(0, 0, 0, spec.nchannels, TypeDescOf(type), storage->Data()) ||
+        in->has_error()) {
+        error = Reason(in->geterror());
+        return false;
+    }
+    frame.spec = spec;
+    frame.spec.set_format(TypeDescOf(type));
+    frame.formatName = in->format_name();
+    frame.bitmap = std::make_unique<Bitmap>(std::move(storage));
+    if (!in->close()) {
+        error = Reason(in->geterror());
+        return false;
+    }
+    return true;
+}
+
+Frame MakeFrame(std::unique_ptr<BitmapStorage> pixels) {
+    Frame f;
+    f.spec = OIIO::ImageSpec(pixels->Width(), pixels->Height(), pixels->Channels(),
+                             TypeDescOf(pixels->Type()));
+    f.spec.default_channel_names();
+    f.bitmap = std::make_unique<Bitmap>(std::move(pixels));
+    return f;
+}
+
+bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std::string& error) {
+    const BitmapStorage* pixels = frame.bitmap ? frame.bitmap->Storage() : nullptr;
+    if (pixels == nullptr) {
+        error = "the frame has no pixels";
+        return false;
+    }
+    std::error_code ec;
+    if (!overwrite && std::filesystem::exists(path, ec)) {
+        error = "the file exists (use --overwrite to replace it)";
+        return false;
+    }
+    auto out = OIIO::ImageOutput::create(path);
+    if (!out) {
+        error = Reason(OIIO::geterror());
+        return false;
+    }
+    OIIO::ImageSpec spec = frame.spec;
+    spec.set_format(TypeDescOf(pixels->Type()));
+    spec.width = pixels->Width();
+    spec.height = pixels->Height();
+    spec.nchannels = pixels->Channels();
+    if (int(spec.channelnames.size()) != spec.nchannels) {
+        spec.default_channel_names();
+    }
+    // The frame holds alpha as the file did; writing must not divide it out again.
+    spec.attribute("oiio:UnassociatedAlpha", 1);
+    // A format that cannot hold every channel would drop some without a word.
+    if (!out->supports("nchannels") &&
+        (spec.nchannels > 4 || (spec.alpha_channel >= 0 && !out->supports("alpha")))) {
+        error = std::string("the ") + out->format_name() + " format cannot hold this frame's " +
+                std::to_string(spec.nchannels) + " channels; choose a format that can (EXR, TIFF)";
+        return false;
+    }
+    if (spec.tile_width > 0 && !out->supports("tiles")) {
+        spec.tile_width = spec.tile_height = spec.tile_depth = 0;
+    }
+    const std::string temp = TempPathFor(path);
+    const auto discard = [&] { std::remove(temp.c_str()); };
+    if (!out->open(temp, spec)) {
+        error = Reason(out->geterror());
+        discard();
+        return false;
+    }
+    if (!out->write_image(TypeDescOf(pixels->Type()), pixels->Data()) || !out->close()) {
+        error = Reason(out->geterror());
+        out.reset();
+        discard();
+        return false;
+    }
+    out.reset();
+    if (!Publish(temp, path, overwrite, error)) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tempomark

@@ -1,0 +1,49 @@
+// One `tempomark render`: frames from files or made in memory, through the
+// scene's filters, into files.
+#pragma once
+
+#include "app/FramePattern.h"
+#include "app/FramePipeline.h"
+#include "app/Scene.h"
+
+#include "host/ImageFilter.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tempomark {
+
+struct RenderOptions {
+    std::string input;  // pattern; empty: synthetic frames of width x height
+    std::string output; // pattern
+    std::vector<int> frames;
+    int jobFirstFrame = 0, jobLastFrame = 0; // the scene's range, which the filters see
+    int frameRate = 30;
+    int width = 1920, height = 1080; // synthetic frames
+    int workers = 1;
+    bool overwrite = false;
+    bool keepGoing = false;
+    bool progress = false; // a bar on stderr
+    bool quiet = false;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct RenderResult {
+    int exitCode = 0;
+    PipelineStats stats;
+};
+
+// Checks that could stop the job before any frame is touched: patterns, output
+// names that would replace inputs or each other, outputs that exist. Makes
+// missing output folders. An empty result means go; otherwise the reason.
+std::string CheckRenderPlan(const RenderOptions& o);
+
+// Runs the job; each filter is called once a frame, in order, on this thread.
+RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters);
+
+// Frames of a pattern found on disk, ascending: the range when none is given.
+std::vector<int> FindFrames(const FramePattern& pattern);
+
+} // namespace tempomark

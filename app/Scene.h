@@ -1,0 +1,64 @@
+// Scene files: what the host keeps of a render job. JSON, documented in the
+// README. Configuration blocks are kept exactly as the filter saved them and
+// track values as 32-bit patterns, so nothing is lost on the way through.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tempomark {
+
+struct SceneKey {
+    int32_t time = 0;           // ticks
+    std::vector<uint32_t> bits; // one word for a float track, three for a colour
+    std::string interpolation = "linear";
+    friend bool operator==(const SceneKey&, const SceneKey&) = default;
+};
+
+struct SceneTrack {
+    std::string name;
+    uint32_t idFirst = 0, idSecond = 0;
+    std::string kind;                // "float" or "color"
+    std::vector<uint32_t> valueBits; // the track's value when it has no keys
+    std::vector<SceneKey> keys;      // in ascending time
+    size_t Width() const { return kind == "color" ? 3 : 1; }
+    friend bool operator==(const SceneTrack&, const SceneTrack&) = default;
+};
+
+struct SceneFilter {
+    uint32_t classFirst = 0, classSecond = 0;
+    std::vector<uint8_t> config; // the block as SaveConfigure wrote it
+    std::vector<SceneTrack> tracks;
+    SceneTrack* FindTrack(const std::string& name);
+    friend bool operator==(const SceneFilter&, const SceneFilter&) = default;
+};
+
+struct Scene {
+    int frameRate = 30;
+    int firstFrame = 0, lastFrame = 47;
+    int currentFrame = 0;
+    std::string input; // empty: synthetic frames of width x height
+    std::string output;
+    int width = 1920, height = 1080;
+    std::vector<SceneFilter> filters;
+    friend bool operator==(const Scene&, const Scene&) = default;
+};
+
+inline constexpr int kSceneFormatVersion = 1;
+
+// Reads a scene file; on failure returns nothing and error names the file, the
+// place in it (line and column, or a JSON pointer) and what is wrong.
+std::optional<Scene> LoadScene(const std::string& path, std::string& error);
+std::optional<Scene> ParseScene(const std::string& text, const std::string& name,
+                                std::string& error);
+std::string SceneToJson(const Scene& scene);
+// Written through a temporary file and a rename: an interrupted save keeps the old scene.
+bool SaveScene(const std::string& path, const Scene& scene, std::string& error);
+
+std::string Base64Encode(const std::vector<uint8_t>& bytes);
+std::optional<std::vector<uint8_t>> Base64Decode(const std::string& text);
+std::string HexWord(uint32_t v);
+
+} // namespace tempomark

@@ -1,0 +1,68 @@
+#include "app/SceneBinding.h"
+
+#include "app/TimecodeRecord.h"
+
+namespace tempomark {
+
+bool CaptureFilter(ImageFilter& filter, SceneFilter& entry, std::string& error) {
+    const DWORD size = filter.EvaluateConfigure();
+    if (size > (1u << 20)) {
+        error = "the filter reports a configuration of " + std::to_string(size) + " bytes";
+        return false;
+    }
+    entry.config.assign(size, 0);
+    if (size > 0 && !filter.SaveConfigure(entry.config.data())) {
+        error = "the filter did not save its configuration";
+        return false;
+    }
+    CaptureTracks(filter, entry);
+    return true;
+}
+
+bool NewTimecodeEntry(const PluginHost& plugin, SceneFilter& entry, std::string& error) {
+    FilterPtr f = plugin.CreateFilter(kTimecodeClassFirst, kTimecodeClassSecond, error);
+    if (!f) {
+        return false;
+    }
+    // As a host does when a filter joins a scene: the filter makes its tracks.
+    f->FilterUpdate();
+    entry = SceneFilter();
+    entry.classFirst = kTimecodeClassFirst;
+    entry.classSecond = kTimecodeClassSecond;
+    return CaptureFilter(*f, entry, error);
+}
+
+bool BindScene(const Scene& scene, const PluginHost& plugin, std::vector<FilterPtr>& filters,
+               std::string& error) {
+    filters.clear();
+    for (size_t i = 0; i < scene.filters.size(); ++i) {
+        const SceneFilter& entry = scene.filters[i];
+        const std::string where = "filter " + std::to_string(i + 1) + ": ";
+        FilterPtr f = plugin.CreateFilter(entry.classFirst, entry.classSecond, error);
+        if (!f) {
+            error = where + error;
+            return false;
+        }
+        const DWORD size = f->EvaluateConfigure();
+        if (entry.config.size() != size) {
+            error = where + "the configuration block has " + std::to_string(entry.config.size()) +
+                    " bytes; the filter takes " + std::to_string(size);
+            return false;
+        }
+        std::vector<uint8_t> block = entry.config; // the filter may keep reading its copy only
+        if (size > 0 && !f->LoadConfigure(block.data())) {
+            error = where + "the filter refused its configuration block (wrong signature)";
+            return false;
+        }
+        if (!RestoreTracks(*f, entry, error)) {
+            error = where + error;
+            return false;
+        }
+        // Tracks the scene lacks are made from the record, as on a first setup.
+        f->FilterUpdate();
+        filters.push_back(std::move(f));
+    }
+    return true;
+}
+
+} // namespace tempomark

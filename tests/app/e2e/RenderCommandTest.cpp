@@ -1,0 +1,309 @@
+// The installed command on real image sequences and its error paths.
+#include "app/ImageIO.h"
+
+#include "e2e/Command.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+using namespace tempomark;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The work folder lives one level down, so the command's captured output sits outside it.
+struct Workspace {
+    TempDir root;
+    std::string dir = root / "work";
+    Workspace() { fs::create_directory(dir); }
+    std::string operator/(const std::string& name) const { return dir + "/" + name; }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            if (e.is_regular_file()) {
+                names.push_back(fs::relative(e.path(), dir).string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+Frame Noise(PixelType type, int channels, int seed) {
+    auto s = BitmapStorage::Create(type, 64, 40, channels);
+    const size_t bpc = s->BytesPerChannel();
+    for (size_t i = 0; i < s->BytesPerRow() * s->Height() / bpc; ++i) {
+        const uint32_t k = uint32_t((i + size_t(seed) * 7919) * 2654435761u);
+        unsigned char* p = s->Data() + i * bpc;
+        if (type == PixelType::Half) {
+            const uint16_t h = uint16_t(0x3000 + k % 0x1400); // up to about 4.0
+            std::memcpy(p, &h, 2);
+        } else {
+            std::memcpy(p, &k, bpc);
+        }
+    }
+    return MakeFrame(std::move(s));
+}
+
+void WriteSequence(const Workspace& w, const std::string& head, const std::string& ext,
+                   PixelType type, int channels, int first, int last) {
+    for (int f = first; f <= last; ++f) {
+        char name[256];
+        std::snprintf(name, sizeof name, "%s.%04d.%s", head.c_str(), f, ext.c_str());
+        std::string error;
+        ASSERT_TRUE(WriteFrame(w / name, Noise(type, channels, f), false, error)) << error;
+    }
+}
+
+std::vector<unsigned char> Pixels(const std::string& path) {
+    Frame f;
+    std::string error;
+    EXPECT_TRUE(ReadFrame(path, f, error)) << path << ": " << error;
+    if (!f.bitmap) {
+        return {};
+    }
+    const BitmapStorage* s = f.bitmap->Storage();
+    return std::vector<unsigned char>(s->Data(), s->Data() + s->BytesPerRow() * s->Height());
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+const char* kPassThrough =
+    R"({"tempomark_scene": 1, "frame_rate": 24, "frame_range": [1, 3], "filters": []})";
+
+} // namespace
+
+TEST(RenderCommand, HelpOnEveryCommand) {
+    Workspace w;
+    for (const char* args :
+         {"--help", "render --help", "scene --help", "scene new --help", "scene set --help",
+          "scene key --help", "scene show --help", "info --help"}) {
+        const CommandResult r = Tempomark(w.dir, args);
+        EXPECT_EQ(r.exitCode, 0) << args;
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args;
+    }
+    EXPECT_EQ(Tempomark(w.dir, "").exitCode, 2);
+    EXPECT_EQ(Tempomark(w.dir, "render --no-such-option").exitCode, 2);
+}
+
+TEST(RenderCommand, SequencesPassThroughBitForBitInTheirOwnPixelType) {
+    struct Case {
+        const char* ext;
+        PixelType type;
+        int channels;
+    } cases[] = {
+        {"png", PixelType::UInt8, 3}, {"tif", PixelType::UInt16, 3}, {"exr", PixelType::Half, 4}};
+    for (const Case& c : cases) {
+        Workspace w;
+        WriteSequence(w, "plate", c.ext, c.type, c.channels, 1, 3);
+        WriteText(w / "s.json", kPassThrough);
+        const std::string args =
+            std::string("render s.json -q -i plate.####.") + c.ext + " -o out/shot.%04d." + c.ext;
+        const CommandResult r = Tempomark(w.dir, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (int f = 1; f <= 3; ++f) {
+            const std::string n = "000" + std::to_string(f) + "." + c.ext;
+            EXPECT_EQ(Pixels(w / ("out/shot." + n)), Pixels(w / ("plate." + n))) << n;
+        }
+    }
+}
+
+TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
+    struct Case {
+        const char* name;
+        std::function<void(const Workspace&)> setup;
+        std::string args;
+        int exitCode;
+        std::string message;
+        std::vector<std::string> outputs; // what out/ holds afterwards
+    } cases[] = {
+        {"missing input",
+         [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
+         "render s.json -q -j 1 -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"plate.0002.png\": no such file",
+         {"out/o.0001.png"}},
+        {"missing input, keep going",
+         [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
+         "render s.json -q --keep-going -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"plate.0002.png\": no such file (skipped)",
+         {"out/o.0001.png", "out/o.0003.png"}},
+        {"truncated input",
+         [](const Workspace& w) {
+             fs::resize_file(w / "plate.0003.png", fs::file_size(w / "plate.0003.png") / 2);
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 3: cannot read \"plate.0003.png\": ",
+         {"out/o.0001.png", "out/o.0002.png"}},
+        {"existing output",
+         [](const Workspace& w) {
+             fs::create_directory(w / "out");
+             WriteText(w / "out/o.0002.png", "mine");
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "the output \"out/o.0002.png\" (frame 2) exists; use --overwrite",
+         {"out/o.0002.png"}},
+        {"output over input",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o ./plate.%04d.png",
+         1,
+         "would overwrite an input frame",
+         {}},
+        {"unwritable output folder",
+         [](const Workspace& w) { WriteText(w / "out", "a file"); },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "cannot make the output folder \"out\"",
+         {}},
+        {"output folder in a read-only file system",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o /proc/o.####.png",
+         1,
+         "/proc",
+         {}},
+        {"bad scene JSON",
+         [](const Workspace& w) { WriteText(w / "s.json", "{\n\"frame_rate\": 24,\n}"); },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         2,
+         "s.json: line 3, column 1: not valid JSON",
+         {}},
+        {"scene of the wrong shape",
+         [](const Workspace& w) {
+             WriteText(
+                 w / "s.json",
+                 R"({"tempomark_scene": 1, "frame_rate": 24, "frame_range": [1, 3], "filters": [{"class_id": 5}]})");
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         2,
+         "s.json: at /filters/0/class_id: expected an array",
+         {}},
+        {"bad frame list",
+         [](const Workspace&) {},
+         "render s.json -q --frames 3-1 -i plate.####.png -o out/o.####.png",
+         2,
+         "the range ends before it starts",
+         {}},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        WriteSequence(w, "plate", "png", PixelType::UInt8, 3, 1, 3);
+        WriteText(w / "s.json", kPassThrough);
+        c.setup(w);
+        const auto before = w.Files();
+        const CommandResult r = Tempomark(w.dir, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        // Inputs untouched, the expected outputs only: no temporary, no partial file.
+        std::vector<std::string> expected;
+        for (const std::string& f : before) {
+            if (f.rfind("out/", 0) != 0) {
+                expected.push_back(f);
+            }
+        }
+        for (const std::string& f : c.outputs) {
+            expected.push_back(f);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(w.Files(), expected) << c.name;
+    }
+    // The existing output kept its bytes.
+    Workspace w;
+    WriteSequence(w, "plate", "png", PixelType::UInt8, 3, 1, 2);
+    WriteText(w / "s.json", kPassThrough);
+    fs::create_directory(w / "out");
+    WriteText(w / "out/o.0001.png", "mine");
+    EXPECT_EQ(Tempomark(w.dir, "render s.json -q --frames 1-2 -i plate.####.png -o out/o.####.png")
+                  .exitCode,
+              1);
+    EXPECT_EQ(Slurp(w / "out/o.0001.png"), "mine");
+    EXPECT_EQ(Tempomark(w.dir, "render s.json -q --overwrite --frames 1-2 -i plate.####.png -o "
+                               "out/o.####.png")
+                  .exitCode,
+              0);
+    EXPECT_EQ(Pixels(w / "out/o.0001.png"), Pixels(w / "plate.0001.png"));
+}
+
+TEST(RenderCommand, AMissingOrForeignPluginIsAClearError) {
+    Workspace w;
+    WriteText(w / "not-a-plugin.flt", "plain text");
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"--plugin nowhere/TEMPOMARK.FLT info",
+         "the plug-in \"nowhere/TEMPOMARK.FLT\" does not exist"},
+        {"--plugin not-a-plugin.flt info", "not-a-plugin.flt"},
+        {"--plugin /lib/x86_64-linux-gnu/libz.so.1 info", "libz.so.1"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = Tempomark(w.dir, c.args);
+        EXPECT_EQ(r.exitCode, 3) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(RenderCommand, TheStampChangesItsBoxAndNothingElseInEveryPixelType) {
+    struct Case {
+        const char* ext;
+        PixelType type;
+        int channels;
+    } cases[] = {
+        {"png", PixelType::UInt8, 3}, {"tif", PixelType::UInt16, 4}, {"exr", PixelType::Half, 4}};
+    std::vector<std::array<int, 4>> boxes;
+    for (const Case& c : cases) {
+        Workspace w;
+        WriteSequence(w, "plate", c.ext, c.type, c.channels, 1, 2);
+        ASSERT_EQ(Tempomark(w.dir, "scene new s.json --rate 24 --frames 1-2").exitCode, 0);
+        ASSERT_EQ(Tempomark(w.dir, "scene set s.json --size 16 --position 5,7 --text-color "
+                                   "'#FFFF00' --back-color '#000080' --start 00:00:10:00 --fps 24")
+                      .exitCode,
+                  0);
+        const CommandResult r = Tempomark(w.dir, std::string("render s.json -q -i plate.####.") +
+                                                     c.ext + " -o out/o.####." + c.ext);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (int f = 1; f <= 2; ++f) {
+            const std::string n = ".000" + std::to_string(f) + "." + c.ext;
+            Frame in, out;
+            std::string error;
+            ASSERT_TRUE(ReadFrame(w / ("plate" + n), in, error)) << error;
+            ASSERT_TRUE(ReadFrame(w / ("out/o" + n), out, error)) << error;
+            const BitmapStorage* si = in.bitmap->Storage();
+            const BitmapStorage* so = out.bitmap->Storage();
+            ASSERT_EQ(so->Type(), c.type);
+            ASSERT_EQ(so->Channels(), c.channels);
+            // The rectangle of every pixel that changed.
+            std::array<int, 4> box = {so->Width(), so->Height(), -1, -1};
+            for (int y = 0; y < so->Height(); ++y) {
+                for (int x = 0; x < so->Width(); ++x) {
+                    const size_t at =
+                        size_t(y) * so->BytesPerRow() + size_t(x) * so->BytesPerPixel();
+                    if (std::memcmp(si->Data() + at, so->Data() + at, so->BytesPerPixel()) != 0) {
+                        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                               std::max(box[3], y)};
+                    }
+                }
+            }
+            // The box starts exactly at the stamp's position.
+            EXPECT_EQ(box[0], 5) << c.ext;
+            EXPECT_EQ(box[1], 7) << c.ext;
+            EXPECT_GT(box[2], 5 + 40) << c.ext; // "00:00:10:00" at 16 pixels
+            EXPECT_LT(box[2], 5 + 16 * 11) << c.ext;
+            EXPECT_GT(box[3], 7 + 8) << c.ext;
+            EXPECT_LT(box[3], 7 + 32) << c.ext;
+            boxes.push_back(box);
+        }
+    }
+    // The same stamp in every pixel type.
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b, boxes.front());
+    }
+}

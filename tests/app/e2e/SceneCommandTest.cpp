@@ -1,0 +1,170 @@
+// Scenes made, edited, shown and rendered through the installed command.
+#include "app/ImageIO.h"
+#include "app/Scene.h"
+
+#include "e2e/Command.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace tempomark;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Workspace {
+    TempDir root;
+    std::string dir = root / "work";
+    Workspace() { fs::create_directory(dir); }
+    std::string operator/(const std::string& name) const { return dir + "/" + name; }
+};
+
+std::vector<unsigned char> Pixels(const std::string& path, PixelType* type = nullptr) {
+    Frame f;
+    std::string error;
+    EXPECT_TRUE(ReadFrame(path, f, error)) << path << ": " << error;
+    if (!f.bitmap) {
+        return {};
+    }
+    const BitmapStorage* s = f.bitmap->Storage();
+    if (type != nullptr) {
+        *type = s->Type();
+    }
+    return std::vector<unsigned char>(s->Data(), s->Data() + s->BytesPerRow() * s->Height());
+}
+
+void MustRun(const Workspace& w, const std::string& args) {
+    const CommandResult r = Tempomark(w.dir, args);
+    ASSERT_EQ(r.exitCode, 0) << args << "\n" << r.err;
+}
+
+} // namespace
+
+TEST(SceneCommand, NewSetKeyAndShowSpeakInPlainWords) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 25 --frames 1001-1010 --frame-size 64x48");
+    MustRun(w, "scene set s.json --start 01:00:00:00 --fps 25 --size 20 --position 4,-3 "
+               "--text-color '#FF8000' --back-color 10,20,30 --box off --font 'DejaVu Sans' "
+               "--weight bold --italic on --prefix 'Take ' --mode value --value 2.5");
+    MustRun(w, "scene key s.json --track x --frame 1005 --value 40");
+    MustRun(w, "scene key s.json --track Size --frame 1010 --value bits:0x7FC01234 "
+               "--interpolation constant");
+    const CommandResult show = Tempomark(w.dir, "scene show s.json");
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    for (const char* line : {
+             "Scene: 25 frames a second (192 ticks a frame), frames 1001 to 1010",
+             "input:  synthetic frames of 64x48",
+             "mode:        value (prefix and number)",
+             "start:       01:00:00:00 at 25 frames a second",
+             "prefix:      \"Take \"",
+             "value:       2.5",
+             "position:    4, -3 px",
+             "size:        20",
+             "text colour: #FF8000",
+             "back colour: #0A141E",
+             "background:  no box",
+             "font:        \"DejaVu Sans\", weight 700, italic",
+             "track \"X\" (1, 16), float: 1 key\n    frame 1005: 40 px, linear",
+             "track \"Y\" (2, 32), float: -3 px, no keys",
+             "frame 1010: nan (bits 0x7FC01234), constant",
+         }) {
+        EXPECT_NE(show.out.find(line), std::string::npos) << line << "\n" << show.out;
+    }
+    // The file holds the position track's bit pattern and the NaN's payload.
+    std::string error;
+    const auto s = LoadScene(w / "s.json", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->filters.size(), 1u);
+    const SceneFilter& f = s->filters[0];
+    ASSERT_EQ(f.tracks.size(), 6u);
+    EXPECT_EQ(f.tracks[0].keys.at(0).bits, std::vector<uint32_t>{40});
+    EXPECT_EQ(f.tracks[0].keys.at(0).time, 1005 * 192);
+    EXPECT_EQ(f.tracks[1].valueBits, std::vector<uint32_t>{0xFFFFFFFD});
+    EXPECT_EQ(f.tracks[4].keys.at(0).bits, std::vector<uint32_t>{0x7FC01234});
+    EXPECT_EQ(f.config.size(), 388u);
+
+    // Mistakes name the file and what is wrong, and change nothing.
+    const std::string before = Slurp(w / "s.json");
+    struct Case {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"scene set s.json --start 1:2:3", "is not a time code"},
+        {"scene set s.json --text-color red", "is not a colour"},
+        {"scene set s.json --rate 7", "--rate must divide 4800"},
+        {"scene set s.json --prefix " + std::string(256, 'a'), "at most 255 characters"},
+        {"scene key s.json --track x --frame 1 --value 1.5", "is not a whole number of pixels"},
+        {"scene key s.json --track y --frame 1003 --remove", "has no key at frame 1003"},
+        {"scene key s.json --track colour --frame 1 --value 1", "has no track \"colour\""},
+        {"scene new s.json", "the scene exists; use --force"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = Tempomark(w.dir, c.args);
+        EXPECT_NE(r.exitCode, 0) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(Slurp(w / "s.json"), before) << c.args;
+    }
+    MustRun(w, "scene key s.json --track x --frame 1005 --remove");
+    EXPECT_NE(Tempomark(w.dir, "scene show s.json").out.find("track \"X\" (1, 16), float: 4 px"),
+              std::string::npos);
+}
+
+TEST(SceneCommand, ASceneSavedEditedAndReloadedRendersTheSameFrames) {
+    for (const char* ext : {"png", "tif", "exr"}) {
+        Workspace w;
+        MustRun(w, std::string("scene new a.json --rate 24 --frames 1-4 --frame-size 96x54 "
+                               "--output out-a/f.####.") +
+                       ext);
+        MustRun(w, "scene set a.json --size 24 --position 3,2 --text-color '#FFFF00'");
+        MustRun(w, "scene key a.json --track x --frame 1 --value 3");
+        MustRun(w, "scene key a.json --track x --frame 4 --value 40");
+        MustRun(w, "scene key a.json --track value --frame 4 --value bits:0x7FC01234");
+        // Edited away and back again: the same scene.
+        fs::copy_file(w / "a.json", w / "b.json");
+        MustRun(w,
+                "scene set b.json --size 30 --box off --output out-b/f.####." + std::string(ext));
+        MustRun(w, "scene set b.json --size 24 --box on");
+        MustRun(w, "render a.json -q");
+        MustRun(w, "render b.json -q");
+        for (int f = 1; f <= 4; ++f) {
+            const std::string n = "/f.000" + std::to_string(f) + "." + ext;
+            EXPECT_EQ(Pixels(w / ("out-a" + n)), Pixels(w / ("out-b" + n))) << n;
+        }
+        std::string error;
+        auto a = LoadScene(w / "a.json", error);
+        auto b = LoadScene(w / "b.json", error);
+        ASSERT_TRUE(a && b) << error;
+        b->output = a->output;
+        EXPECT_EQ(*a, *b) << ext;
+    }
+}
+
+TEST(SceneCommand, TheEmbeddedDefaultRendersAClipIntoAFolderItNames) {
+    Workspace w;
+    const CommandResult r = Tempomark(w.dir, "render -q");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const CommandResult again = Tempomark(w.dir, "render");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("Rendered 48 frames to tempomark-default-2"), std::string::npos)
+        << again.out;
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(w / "tempomark-default")) {
+        ++count;
+        EXPECT_EQ(e.path().extension(), ".png");
+    }
+    EXPECT_EQ(count, 48);
+    OIIO::ImageSpec spec;
+    Frame first;
+    std::string error;
+    ASSERT_TRUE(ReadFrame(w / "tempomark-default/frame.0000.png", first, error)) << error;
+    EXPECT_EQ(first.bitmap->Width(), 1920);
+    EXPECT_EQ(first.bitmap->Height(), 1080);
+    // The clip moves: first and last frames differ.
+    EXPECT_NE(Pixels(w / "tempomark-default/frame.0000.png"),
+              Pixels(w / "tempomark-default/frame.0047.png"));
+    EXPECT_EQ(Pixels(w / "tempomark-default/frame.0010.png"),
+              Pixels(w / "tempomark-default-2/frame.0010.png"));
+}
