@@ -1,13 +1,14 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
+#include "app/AboutCommand.h"
 #include "app/FramePattern.h"
-#include "host/HostProcess.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
 #include "app/Scene.h"
 #include "app/SceneBinding.h"
 #include "app/TimecodeRecord.h"
+#include "host/HostProcess.h"
 #include "host/Interface.h"
 
 #include <CLI/CLI.hpp>
@@ -656,6 +657,14 @@ int main(int argc, char** argv) {
     CLI::App* infoCmd = app.add_subcommand(
         "info", "Print the plug-in's description, version, classes and what each filter reports.");
 
+    std::string aboutSnapshot;
+    bool aboutOverwrite = false;
+    CLI::App* aboutCmd = app.add_subcommand(
+        "about", "Open the plug-in's about box as the host does, and close it with Enter.");
+    aboutCmd->add_option("--snapshot", aboutSnapshot,
+                         "Write a picture of the about box as it appears (PNG, TIFF, ...)");
+    aboutCmd->add_flag("--overwrite", aboutOverwrite, "Replace the picture if it exists");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -669,6 +678,15 @@ int main(int argc, char** argv) {
     }
     if (infoCmd->parsed()) {
         return RunInfo(pluginPath);
+    }
+    if (aboutCmd->parsed()) {
+        int code = 0;
+        auto plugin = LoadPlugin(pluginPath, code);
+        if (!plugin) {
+            return code;
+        }
+        code = RunAbout(*plugin, aboutSnapshot, aboutOverwrite, error);
+        return code == 0 ? 0 : Complain(kExitFailed, error);
     }
     if (sceneNew->parsed()) {
         std::error_code ec;
