@@ -1,5 +1,6 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
+#include "app/AboutCommand.h"
 #include "app/FramePattern.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
@@ -781,6 +782,14 @@ int main(int argc, char** argv) {
                      "ok, cancel. Without ok or cancel, OK is pressed at the end.")
         ->allow_extra_args(false);
 
+    std::string aboutSnapshot;
+    bool aboutOverwrite = false;
+    CLI::App* aboutCmd = app.add_subcommand(
+        "about", "Open the plug-in's about box as the host does, and close it with Enter.");
+    aboutCmd->add_option("--snapshot", aboutSnapshot,
+                         "Write a picture of the about box as it appears (PNG, TIFF, ...)");
+    aboutCmd->add_flag("--overwrite", aboutOverwrite, "Replace the picture if it exists");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -797,6 +806,15 @@ int main(int argc, char** argv) {
     }
     if (setup->parsed()) {
         return RunSetupCommand(sa, pluginPath);
+    }
+    if (aboutCmd->parsed()) {
+        int code = 0;
+        auto plugin = LoadPlugin(pluginPath, code);
+        if (!plugin) {
+            return code;
+        }
+        code = RunAbout(*plugin, aboutSnapshot, aboutOverwrite, error);
+        return code == 0 ? 0 : Complain(kExitFailed, error);
     }
     if (sceneNew->parsed()) {
         std::error_code ec;
