@@ -573,9 +573,10 @@ int RunInfo(const std::string& pluginPath) {
 }
 
 struct SetupArgs {
-    std::string scene, stepsFile;
+    std::string scene, stepsFile, snapshot;
     std::vector<std::string> steps;
     int filter = 1;
+    bool overwrite = false;
 };
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -622,6 +623,11 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
         return Complain(kExitUsage, error);
     }
 
+    std::error_code ec;
+    if (!a.snapshot.empty() && !a.overwrite && fs::exists(a.snapshot, ec)) {
+        return Complain(kExitFailed,
+                        a.snapshot + ": the file exists; use --overwrite to replace it");
+    }
     auto loaded = LoadScene(a.scene, error);
     if (!loaded) {
         return Complain(kExitUsage, error);
@@ -650,7 +656,13 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
 
     HWND main = MakeMainWindow();
     TheManager->SetAppWnd(main);
-    const SetupRun run = RunSetupSteps(filter, main, steps);
+    tempowin::SnapshotImage picture;
+    bool pictured = false;
+    const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
+        if (!a.snapshot.empty()) {
+            pictured = tempowin::SnapshotWindow(dialog, picture);
+        }
+    });
     TheManager->SetAppWnd(nullptr);
     DestroyWindow(main);
     if (run.result == -1) {
@@ -674,6 +686,14 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
     }
     std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
                 a.scene.c_str());
+    if (!a.snapshot.empty()) {
+        if (!pictured) {
+            return Complain(kExitFailed, "the setup dialog could not be painted");
+        }
+        if (!WriteSnapshot(a.snapshot, picture, a.overwrite, error)) {
+            return Complain(kExitFailed, error);
+        }
+    }
     return 0;
 }
 
@@ -781,6 +801,10 @@ int main(int argc, char** argv) {
                      "[weight=N] [italic] ... | font cancel, tick box|value [on|off], frame N, "
                      "ok, cancel. Without ok or cancel, OK is pressed at the end.")
         ->allow_extra_args(false);
+    setup->add_option("--snapshot", sa.snapshot,
+                      "Write a picture of the dialog as it stands after the edits, just before "
+                      "OK or Cancel (PNG, TIFF, ...)");
+    setup->add_flag("--overwrite", sa.overwrite, "Replace the picture if it exists");
 
     std::string aboutSnapshot;
     bool aboutOverwrite = false;

@@ -47,6 +47,17 @@ LRESULT SwatchObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         Notify(WM_COLOR_BUTTONUP, accept ? 1 : 0, self);
         return 0;
     }
+    case WM_ERASEBKGND:
+        return 1; // the paint covers every pixel
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        PaintSwatch(dc, client, color);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

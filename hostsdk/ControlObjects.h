@@ -94,6 +94,7 @@ private:
     void Confirm();
 
     std::string content;
+    HFONT font = nullptr; // from WM_SETFONT
     HWND linkedSpinner = nullptr;
     bool modified = false;  // typed into since the text was last set or confirmed
     bool selectAll = false; // the next character replaces the whole text
@@ -128,6 +129,11 @@ LRESULT CALLBACK ColorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 // Private messages the automation posts to the controls.
 inline constexpr UINT kEditSelectAll = WM_USER + 0x100;
 inline constexpr UINT kSwatchPick = WM_USER + 0x101; // wParam the colour, lParam accept
+
+// Painting, into the client rectangle of each kind of control.
+void PaintSpinner(HDC dc, const RECT& client, bool keyBrackets, bool pressedUp, bool pressedDown);
+void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, bool enabled);
+void PaintSwatch(HDC dc, const RECT& client, PackedRGB color);
 
 // Shortest text that reads back as the same float.
 std::string FormatFloat(float v);

@@ -148,6 +148,25 @@ LRESULT CustEditObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kEditSelectAll:
         selectAll = true;
         return 0;
+    case WM_SETFONT:
+        font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam) != 0) {
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font);
+    case WM_ERASEBKGND:
+        return 1; // the paint covers every pixel
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        PaintEdit(dc, client, font, content, IsWindowEnabled(hwnd) != FALSE);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

@@ -122,3 +122,26 @@ TEST(SetupCommand, ABadStepIsReportedWithItsLineAndTheSceneIsLeftAlone) {
     EXPECT_EQ(Tempomark(w.dir, "setup missing.json --step ok").exitCode, 2);
     EXPECT_EQ(Tempomark(w.dir, "setup s.json --filter 2 --step ok").exitCode, 2);
 }
+
+TEST(SetupCommand, TheSnapshotShowsTheDialogAsItStandsAfterTheEdits) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    const CommandResult r = Tempomark(
+        w.dir, "setup s.json --step 'color back #3366CC' --snapshot dialog.png --step ok");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Frame f;
+    std::string error;
+    ASSERT_TRUE(ReadFrame(w / "dialog.png", f, error)) << error;
+    const BitmapStorage* s = f.bitmap->Storage();
+    EXPECT_GT(s->Width(), 250);
+    EXPECT_GT(s->Height(), 300);
+    bool swatch = false;
+    for (size_t i = 0; i + 2 < s->BytesPerRow() * s->Height() && !swatch; i += s->Channels()) {
+        swatch = s->Data()[i] == 0x33 && s->Data()[i + 1] == 0x66 && s->Data()[i + 2] == 0xCC;
+    }
+    EXPECT_TRUE(swatch);
+    // An existing picture is kept unless asked.
+    EXPECT_EQ(Tempomark(w.dir, "setup s.json --snapshot dialog.png --step ok").exitCode, 1);
+    EXPECT_EQ(Tempomark(w.dir, "setup s.json --snapshot dialog.png --overwrite --step ok").exitCode,
+              0);
+}
