@@ -31,9 +31,9 @@ bool WriteSnapshot(const std::string& path, const tempowin::SnapshotImage& image
     const std::string temporary = (target.parent_path() / ("." + target.filename().string() +
                                                            ".partial-" + std::to_string(getpid())))
                                       .string();
-    OIIO::ImageSpec spec(image.width, image.height, 4, OIIO::TypeDesc::UINT8);
-    spec.attribute("oiio:ColorSpace", "sRGB");
-    if (!out->open(temporary, spec) ||
+    OIIO::ImageSpec imageSpec(image.width, image.height, 4, OIIO::TypeDesc::UINT8);
+    imageSpec.attribute("oiio:ColorSpace", "sRGB");
+    if (!out->open(temporary, imageSpec) ||
         !out->write_image(OIIO::TypeDesc::UINT8, image.rgba.data()) || !out->close()) {
         error = path + ": " + out->geterror();
         fs::remove(temporary, ec);

@@ -16,14 +16,14 @@ TEST(AboutCommand, WritesThePictureOfTheAboutBox) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto in = OIIO::ImageInput::open(dir / "about.png");
     ASSERT_TRUE(in);
-    const OIIO::ImageSpec& spec = in->spec();
+    const OIIO::ImageSpec& imageSpec = in->spec();
     // 189 x 115 dialog units at 6 x 13 base units, a 3-pixel frame, an 18-pixel caption.
-    EXPECT_EQ(spec.width, 284 + 6);
-    EXPECT_EQ(spec.height, 187 + 6 + 18);
-    ASSERT_EQ(spec.nchannels, 4);
-    std::vector<unsigned char> pixels(size_t(spec.width) * size_t(spec.height) * 4);
+    EXPECT_EQ(imageSpec.width, 284 + 6);
+    EXPECT_EQ(imageSpec.height, 187 + 6 + 18);
+    ASSERT_EQ(imageSpec.nchannels, 4);
+    std::vector<unsigned char> pixels(size_t(imageSpec.width) * size_t(imageSpec.height) * 4);
     ASSERT_TRUE(in->read_image(0, 0, 0, 4, OIIO::TypeDesc::UINT8, pixels.data()));
-    const unsigned char* caption = &pixels[(size_t(4) * size_t(spec.width) + 4) * 4];
+    const unsigned char* caption = &pixels[(size_t(4) * size_t(imageSpec.width) + 4) * 4];
     EXPECT_EQ(caption[0], 0);
     EXPECT_EQ(caption[2], 128); // the active caption's navy
     EXPECT_EQ(caption[3], 255);
