@@ -122,8 +122,10 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
         error = "deep images are not supported";
         return false;
     }
-    if (imageSpec.width < 1 || imageSpec.height < 1 || imageSpec.width > 65535 || imageSpec.height > 65535) {
-        error = "the image is " + std::to_string(imageSpec.width) + "x" + std::to_string(imageSpec.height) +
+    if (imageSpec.width < 1 || imageSpec.height < 1 || imageSpec.width > 65535 ||
+        imageSpec.height > 65535) {
+        error = "the image is " + std::to_string(imageSpec.width) + "x" +
+                std::to_string(imageSpec.height) +
                 " pixels; frames of 1 to 65535 pixels a side are supported";
         return false;
     }
@@ -132,7 +134,8 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
         return false;
     }
     if (imageSpec.nchannels < 1 || imageSpec.nchannels > 64) {
-        error = "the image has " + std::to_string(imageSpec.nchannels) + " channels (1 to 64 supported)";
+        error = "the image has " + std::to_string(imageSpec.nchannels) +
+                " channels (1 to 64 supported)";
         return false;
     }
     PixelType type = PixelTypeOf(imageSpec.format);
@@ -141,7 +144,8 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
             type = PixelType::Float; // mixed channel types share the widest exact form
         }
     }
-    auto storage = BitmapStorage::Create(type, WORD(imageSpec.width), WORD(imageSpec.height), imageSpec.nchannels);
+    auto storage = BitmapStorage::Create(type, WORD(imageSpec.width), WORD(imageSpec.height),
+                                         imageSpec.nchannels);
     if (!storage) {
         error = "out of memory for a " + std::to_string(imageSpec.width) + "x" +
                 std::to_string(imageSpec.height) + " frame";
@@ -166,7 +170,7 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
 Frame MakeFrame(std::unique_ptr<BitmapStorage> pixels) {
     Frame f;
     f.imageSpec = OIIO::ImageSpec(pixels->Width(), pixels->Height(), pixels->Channels(),
-                             TypeDescOf(pixels->Type()));
+                                  TypeDescOf(pixels->Type()));
     f.imageSpec.default_channel_names();
     f.bitmap = std::make_unique<Bitmap>(std::move(pixels));
     return f;
@@ -202,7 +206,8 @@ bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std
     if (!out->supports("nchannels") &&
         (imageSpec.nchannels > 4 || (imageSpec.alpha_channel >= 0 && !out->supports("alpha")))) {
         error = std::string("the ") + out->format_name() + " format cannot hold this frame's " +
-                std::to_string(imageSpec.nchannels) + " channels; choose a format that can (EXR, TIFF)";
+                std::to_string(imageSpec.nchannels) +
+                " channels; choose a format that can (EXR, TIFF)";
         return false;
     }
     if (imageSpec.tile_width > 0 && !out->supports("tiles")) {

@@ -15,8 +15,8 @@ namespace tempomark {
 
 struct Frame {
     std::unique_ptr<Bitmap> bitmap;
-    OIIO::ImageSpec imageSpec;   // the file's description and metadata, its pixel type as stored
-    std::string formatName; // the format it was read from ("openexr", "png", ...)
+    OIIO::ImageSpec imageSpec; // the file's description and metadata, its pixel type as stored
+    std::string formatName;    // the format it was read from ("openexr", "png", ...)
 };
 
 // Sets OpenImageIO up for the host: one thread per file, since we run frames in parallel.

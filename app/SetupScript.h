@@ -31,7 +31,8 @@ struct SetupStep {
 };
 
 // One step a line (see the README for the words); a line whose first word
-// begins with '#' is a comment, and double quotes keep spaces in a word. `origin` names the source in messages.
+// begins with '#' is a comment, and double quotes keep spaces in a word. `origin` names the source
+// in messages.
 std::optional<std::vector<SetupStep>> ParseSetupSteps(const std::vector<std::string>& lines,
                                                       const std::string& origin,
                                                       std::string& error);

@@ -42,4 +42,6 @@ Interface* GetMainInterface() {
     return &main;
 }
 
-int GetTicksPerFrame() { return GetMainInterface()->GetTicksPerFrame(); }
+int GetTicksPerFrame() {
+    return GetMainInterface()->GetTicksPerFrame();
+}
