@@ -49,15 +49,9 @@ LRESULT SwatchObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
         return 1; // the paint covers every pixel
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        PaintSwatch(dc, client, color);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintClient(hwnd,
+                           [&](HDC dc, const RECT& client) { PaintSwatch(dc, client, color); });
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

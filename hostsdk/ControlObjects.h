@@ -135,6 +135,17 @@ void PaintSpinner(HDC dc, const RECT& client, bool keyBrackets, bool pressedUp, 
 void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, bool enabled);
 void PaintSwatch(HDC dc, const RECT& client, PackedRGB color);
 
+// Answers WM_PAINT: paint(dc, client) draws the whole client rectangle.
+template <typename Paint> LRESULT PaintClient(HWND hwnd, Paint paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    paint(dc, client);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
 // Shortest text that reads back as the same float.
 std::string FormatFloat(float v);
 

@@ -158,15 +158,10 @@ LRESULT CustEditObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(font);
     case WM_ERASEBKGND:
         return 1; // the paint covers every pixel
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        PaintEdit(dc, client, font, content, IsWindowEnabled(hwnd) != FALSE);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintClient(hwnd, [&](HDC dc, const RECT& client) {
+            PaintEdit(dc, client, font, content, IsWindowEnabled(hwnd) != FALSE);
+        });
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

@@ -197,18 +197,13 @@ LRESULT SpinnerObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ERASEBKGND:
         return 1; // the paint covers every pixel
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT client;
-        GetClientRect(hwnd, &client);
-        // A drag shows the button it went in the direction of.
-        const bool rising = dragging && value > dragStart;
-        const bool falling = dragging && value < dragStart;
-        PaintSpinner(dc, client, keyBrackets, rising, falling);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintClient(hwnd, [&](HDC dc, const RECT& client) {
+            // A drag shows the button it went in the direction of.
+            const bool rising = dragging && value > dragStart;
+            const bool falling = dragging && value < dragStart;
+            PaintSpinner(dc, client, keyBrackets, rising, falling);
+        });
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }

@@ -870,64 +870,57 @@ extern "C" int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD
     return int(lines);
 }
 
-extern "C" BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+namespace {
+
+// Moves one of a DC's origins to where `to` says, handing back where it was.
+template <typename To>
+BOOL MoveOrigin(HDC dc, POINT DrawingState::*origin, LPPOINT previous, To to) {
     std::lock_guard<std::mutex> lock(GdiLock());
     DeviceContext* context = FindDeviceContext(dc);
     if (context == nullptr) {
         return FALSE;
     }
-    if (previous != nullptr) {
-        *previous = context->drawing.windowOrigin;
-    }
-    context->drawing.windowOrigin = POINT{x, y};
-    return TRUE;
-}
-
-extern "C" BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT origin) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr || origin == nullptr) {
-        return FALSE;
-    }
-    *origin = context->drawing.windowOrigin;
-    return TRUE;
-}
-
-extern "C" BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr) {
-        return FALSE;
-    }
-    if (previous != nullptr) {
-        *previous = context->drawing.viewportOrigin;
-    }
-    context->drawing.viewportOrigin = POINT{x, y};
-    return TRUE;
-}
-
-extern "C" BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT origin) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr || origin == nullptr) {
-        return FALSE;
-    }
-    *origin = context->drawing.viewportOrigin;
-    return TRUE;
-}
-
-extern "C" BOOL WINAPI OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr) {
-        return FALSE;
-    }
-    POINT& o = context->drawing.viewportOrigin;
+    POINT& o = context->drawing.*origin;
     if (previous != nullptr) {
         *previous = o;
     }
-    o = POINT{o.x + dx, o.y + dy};
+    o = to(o);
     return TRUE;
+}
+
+BOOL ReadOrigin(HDC dc, POINT DrawingState::*origin, LPPOINT out) {
+    if (out == nullptr) {
+        return FALSE;
+    }
+    return MoveOrigin(dc, origin, out, [](POINT o) { return o; });
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+    return MoveOrigin(dc, &DrawingState::windowOrigin, previous, [&](POINT) {
+        return POINT{x, y};
+    });
+}
+
+extern "C" BOOL WINAPI GetWindowOrgEx(HDC dc, LPPOINT origin) {
+    return ReadOrigin(dc, &DrawingState::windowOrigin, origin);
+}
+
+extern "C" BOOL WINAPI SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous) {
+    return MoveOrigin(dc, &DrawingState::viewportOrigin, previous, [&](POINT) {
+        return POINT{x, y};
+    });
+}
+
+extern "C" BOOL WINAPI GetViewportOrgEx(HDC dc, LPPOINT origin) {
+    return ReadOrigin(dc, &DrawingState::viewportOrigin, origin);
+}
+
+extern "C" BOOL WINAPI OffsetViewportOrgEx(HDC dc, int dx, int dy, LPPOINT previous) {
+    return MoveOrigin(dc, &DrawingState::viewportOrigin, previous, [&](POINT o) {
+        return POINT{o.x + dx, o.y + dy};
+    });
 }
 
 extern "C" int WINAPI IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
