@@ -117,43 +117,47 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
         error = Reason(OIIO::geterror());
         return false;
     }
-    const OIIO::ImageSpec& spec = in->spec();
-    if (spec.deep) {
+    const OIIO::ImageSpec& imageSpec = in->spec();
+    if (imageSpec.deep) {
         error = "deep images are not supported";
         return false;
     }
-    if (spec.width < 1 || spec.height < 1 || spec.width > 65535 || spec.height > 65535) {
-        error = "the image is " + std::to_string(spec.width) + "x" + std::to_string(spec.height) +
+    if (imageSpec.width < 1 || imageSpec.height < 1 || imageSpec.width > 65535 ||
+        imageSpec.height > 65535) {
+        error = "the image is " + std::to_string(imageSpec.width) + "x" +
+                std::to_string(imageSpec.height) +
                 " pixels; frames of 1 to 65535 pixels a side are supported";
         return false;
     }
-    if (spec.depth != 1) {
+    if (imageSpec.depth != 1) {
         error = "volume images are not supported";
         return false;
     }
-    if (spec.nchannels < 1 || spec.nchannels > 64) {
-        error = "the image has " + std::to_string(spec.nchannels) + " channels (1 to 64 supported)";
+    if (imageSpec.nchannels < 1 || imageSpec.nchannels > 64) {
+        error = "the image has " + std::to_string(imageSpec.nchannels) +
+                " channels (1 to 64 supported)";
         return false;
     }
-    PixelType type = PixelTypeOf(spec.format);
-    for (const OIIO::TypeDesc& t : spec.channelformats) {
+    PixelType type = PixelTypeOf(imageSpec.format);
+    for (const OIIO::TypeDesc& t : imageSpec.channelformats) {
         if (PixelTypeOf(t) != type) {
             type = PixelType::Float; // mixed channel types share the widest exact form
         }
     }
-    auto storage = BitmapStorage::Create(type, WORD(spec.width), WORD(spec.height), spec.nchannels);
+    auto storage = BitmapStorage::Create(type, WORD(imageSpec.width), WORD(imageSpec.height),
+                                         imageSpec.nchannels);
     if (!storage) {
-        error = "out of memory for a " + std::to_string(spec.width) + "x" +
-                std::to_string(spec.height) + " frame";
+        error = "out of memory for a " + std::to_string(imageSpec.width) + "x" +
+                std::to_string(imageSpec.height) + " frame";
         return false;
     }
-    if (!in->read_image(0, 0, 0, spec.nchannels, TypeDescOf(type), storage->Data()) ||
+    if (!in->read_image(0, 0, 0, imageSpec.nchannels, TypeDescOf(type), storage->Data()) ||
         in->has_error()) {
         error = Reason(in->geterror());
         return false;
     }
-    frame.spec = spec;
-    frame.spec.set_format(TypeDescOf(type));
+    frame.imageSpec = imageSpec;
+    frame.imageSpec.set_format(TypeDescOf(type));
     frame.formatName = in->format_name();
     frame.bitmap = std::make_unique<Bitmap>(std::move(storage));
     if (!in->close()) {
@@ -165,9 +169,9 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
 
 Frame MakeFrame(std::unique_ptr<BitmapStorage> pixels) {
     Frame f;
-    f.spec = OIIO::ImageSpec(pixels->Width(), pixels->Height(), pixels->Channels(),
-                             TypeDescOf(pixels->Type()));
-    f.spec.default_channel_names();
+    f.imageSpec = OIIO::ImageSpec(pixels->Width(), pixels->Height(), pixels->Channels(),
+                                  TypeDescOf(pixels->Type()));
+    f.imageSpec.default_channel_names();
     f.bitmap = std::make_unique<Bitmap>(std::move(pixels));
     return f;
 }
@@ -188,29 +192,30 @@ bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std
         error = Reason(OIIO::geterror());
         return false;
     }
-    OIIO::ImageSpec spec = frame.spec;
-    spec.set_format(TypeDescOf(pixels->Type()));
-    spec.width = pixels->Width();
-    spec.height = pixels->Height();
-    spec.nchannels = pixels->Channels();
-    if (int(spec.channelnames.size()) != spec.nchannels) {
-        spec.default_channel_names();
+    OIIO::ImageSpec imageSpec = frame.imageSpec;
+    imageSpec.set_format(TypeDescOf(pixels->Type()));
+    imageSpec.width = pixels->Width();
+    imageSpec.height = pixels->Height();
+    imageSpec.nchannels = pixels->Channels();
+    if (int(imageSpec.channelnames.size()) != imageSpec.nchannels) {
+        imageSpec.default_channel_names();
     }
     // The frame holds alpha as the file did; writing must not divide it out again.
-    spec.attribute("oiio:UnassociatedAlpha", 1);
+    imageSpec.attribute("oiio:UnassociatedAlpha", 1);
     // A format that cannot hold every channel would drop some without a word.
     if (!out->supports("nchannels") &&
-        (spec.nchannels > 4 || (spec.alpha_channel >= 0 && !out->supports("alpha")))) {
+        (imageSpec.nchannels > 4 || (imageSpec.alpha_channel >= 0 && !out->supports("alpha")))) {
         error = std::string("the ") + out->format_name() + " format cannot hold this frame's " +
-                std::to_string(spec.nchannels) + " channels; choose a format that can (EXR, TIFF)";
+                std::to_string(imageSpec.nchannels) +
+                " channels; choose a format that can (EXR, TIFF)";
         return false;
     }
-    if (spec.tile_width > 0 && !out->supports("tiles")) {
-        spec.tile_width = spec.tile_height = spec.tile_depth = 0;
+    if (imageSpec.tile_width > 0 && !out->supports("tiles")) {
+        imageSpec.tile_width = imageSpec.tile_height = imageSpec.tile_depth = 0;
     }
     const std::string temp = TempPathFor(path);
     const auto discard = [&] { std::remove(temp.c_str()); };
-    if (!out->open(temp, spec)) {
+    if (!out->open(temp, imageSpec)) {
         error = Reason(out->geterror());
         discard();
         return false;

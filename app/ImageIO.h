@@ -15,8 +15,8 @@ namespace tempomark {
 
 struct Frame {
     std::unique_ptr<Bitmap> bitmap;
-    OIIO::ImageSpec spec;   // the file's description and metadata, its pixel type as stored
-    std::string formatName; // the format it was read from ("openexr", "png", ...)
+    OIIO::ImageSpec imageSpec; // the file's description and metadata, its pixel type as stored
+    std::string formatName;    // the format it was read from ("openexr", "png", ...)
 };
 
 // Sets OpenImageIO up for the host: one thread per file, since we run frames in parallel.
@@ -25,7 +25,7 @@ void ConfigureImageLibrary();
 // Reads the first subimage of path. On failure returns false with the reason.
 bool ReadFrame(const std::string& path, Frame& frame, std::string& error);
 
-// A frame made in memory: the spec describes the pixels, frame.bitmap holds them.
+// A frame made in memory: imageSpec describes the pixels, frame.bitmap holds them.
 Frame MakeFrame(std::unique_ptr<BitmapStorage> pixels);
 
 // Writes frame to path through a temporary file in the same folder, renamed into

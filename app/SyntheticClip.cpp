@@ -51,7 +51,7 @@ Frame MakeSyntheticFrame(int width, int height, int frame, int frameCount) {
         }
     }
     Frame f = MakeFrame(std::move(pixels));
-    f.spec.attribute("Software", "tempomark");
+    f.imageSpec.attribute("Software", "tempomark");
     return f;
 }
 

@@ -1,13 +1,16 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
+#include "app/AboutCommand.h"
 #include "app/FramePattern.h"
-#include "host/HostProcess.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
 #include "app/Scene.h"
 #include "app/SceneBinding.h"
+#include "app/SetupScript.h"
 #include "app/TimecodeRecord.h"
+#include "host/BitmapManager.h"
+#include "host/HostProcess.h"
 #include "host/Interface.h"
 
 #include <CLI/CLI.hpp>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -568,6 +572,131 @@ int RunInfo(const std::string& pluginPath) {
     return 0;
 }
 
+struct SetupArgs {
+    std::string scene, stepsFile, snapshot;
+    std::vector<std::string> steps;
+    int filter = 1;
+    bool overwrite = false;
+};
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// The host's main window, over which the dialog opens; there is no screen.
+HWND MakeMainWindow() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = MainWindowProc;
+    wc.lpszClassName = "TempomarkMain";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "TempomarkMain", "tempomark", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
+    std::string error;
+    std::vector<SetupStep> steps;
+    if (!a.stepsFile.empty()) {
+        std::ifstream in(a.stepsFile);
+        if (!in) {
+            return Complain(kExitUsage, a.stepsFile + ": cannot read the steps");
+        }
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        auto parsed = ParseSetupSteps(lines, a.stepsFile, error);
+        if (!parsed) {
+            return Complain(kExitUsage, error);
+        }
+        steps = std::move(*parsed);
+    }
+    const bool fileEnded = !steps.empty() && (steps.back().kind == SetupStep::Kind::Ok ||
+                                              steps.back().kind == SetupStep::Kind::Cancel);
+    if (auto parsed = ParseSetupSteps(a.steps, "--step", error)) {
+        if (fileEnded && !parsed->empty()) {
+            return Complain(kExitUsage, "--step: nothing may follow the steps file's ok or cancel");
+        }
+        steps.insert(steps.end(), parsed->begin(), parsed->end());
+    } else {
+        return Complain(kExitUsage, error);
+    }
+
+    std::error_code ec;
+    if (!a.snapshot.empty() && !a.overwrite && fs::exists(a.snapshot, ec)) {
+        return Complain(kExitFailed,
+                        a.snapshot + ": the file exists; use --overwrite to replace it");
+    }
+    auto loaded = LoadScene(a.scene, error);
+    if (!loaded) {
+        return Complain(kExitUsage, error);
+    }
+    Scene scene = std::move(*loaded);
+    if (size_t(a.filter) > scene.filters.size()) {
+        return Complain(kExitUsage, a.scene + ": the scene has " +
+                                        std::to_string(scene.filters.size()) + " filters, not " +
+                                        std::to_string(a.filter));
+    }
+    int code = 0;
+    auto plugin = LoadPlugin(pluginPath, code);
+    if (!plugin) {
+        return code;
+    }
+    Interface* ip = GetMainInterface();
+    ip->SetFrameRate(scene.frameRate);
+    ip->SetAnimRange(Interval(ip->GetTicksPerFrame() * scene.firstFrame,
+                              ip->GetTicksPerFrame() * scene.lastFrame));
+    ip->SetTime(TimeValue(ip->GetTicksPerFrame() * scene.currentFrame));
+    std::vector<FilterPtr> filters;
+    if (!BindScene(scene, *plugin, filters, error)) {
+        return Complain(kExitUsage, a.scene + ": " + error);
+    }
+    ImageFilter& filter = *filters[size_t(a.filter - 1)];
+
+    HWND main = MakeMainWindow();
+    TheManager->SetAppWnd(main);
+    tempowin::SnapshotImage picture;
+    bool pictured = false;
+    const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
+        if (!a.snapshot.empty()) {
+            pictured = tempowin::SnapshotWindow(dialog, picture);
+        }
+    });
+    TheManager->SetAppWnd(nullptr);
+    DestroyWindow(main);
+    if (run.result == -1) {
+        return Complain(kExitFailed, "the filter's setup dialog could not be opened");
+    }
+    if (!run.error.empty()) {
+        return Complain(kExitFailed, run.error + "; the dialog was cancelled and the scene "
+                                                 "left as it was");
+    }
+    // Cancel keeps the record, but edits already made to tracks stay: save either way.
+    SceneFilter& entry = scene.filters[size_t(a.filter - 1)];
+    if (!CaptureFilter(filter, entry, error)) {
+        return Complain(kExitFailed, error);
+    }
+    if (run.movedTime) {
+        scene.currentFrame = run.frame;
+    }
+    filters.clear();
+    if (!SaveScene(a.scene, scene, error)) {
+        return Complain(kExitFailed, error);
+    }
+    std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
+                a.scene.c_str());
+    if (!a.snapshot.empty()) {
+        if (!pictured) {
+            return Complain(kExitFailed, "the setup dialog could not be painted");
+        }
+        if (!WriteSnapshot(a.snapshot, picture, a.overwrite, error)) {
+            return Complain(kExitFailed, error);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -656,6 +785,35 @@ int main(int argc, char** argv) {
     CLI::App* infoCmd = app.add_subcommand(
         "info", "Print the plug-in's description, version, classes and what each filter reports.");
 
+    SetupArgs sa;
+    CLI::App* setup = app.add_subcommand(
+        "setup", "Run a filter's setup dialog with scripted edits and save the scene. Edits take "
+                 "the dialog's own path: animated values are written into their tracks at the "
+                 "current frame, and OK keeps the plain settings (Cancel puts them back).");
+    setup->add_option("scene", sa.scene, "Scene file")->required();
+    setup->add_option("--filter", sa.filter, "Which filter (1 for the first)")
+        ->check(CLI::PositiveNumber);
+    setup->add_option("--steps", sa.stepsFile, "A file of steps, one a line");
+    setup
+        ->add_option("--step", sa.steps,
+                     "A step, after those of --steps (repeatable): set FIELD TEXT, drag SPINNER "
+                     "STEPS [cancel], color text|back COLOUR [cancel], font FACE [height=N] "
+                     "[weight=N] [italic] ... | font cancel, tick box|value [on|off], frame N, "
+                     "ok, cancel. Without ok or cancel, OK is pressed at the end.")
+        ->allow_extra_args(false);
+    setup->add_option("--snapshot", sa.snapshot,
+                      "Write a picture of the dialog as it stands after the edits, just before "
+                      "OK or Cancel (PNG, TIFF, ...)");
+    setup->add_flag("--overwrite", sa.overwrite, "Replace the picture if it exists");
+
+    std::string aboutSnapshot;
+    bool aboutOverwrite = false;
+    CLI::App* aboutCmd = app.add_subcommand(
+        "about", "Open the plug-in's about box as the host does, and close it with Enter.");
+    aboutCmd->add_option("--snapshot", aboutSnapshot,
+                         "Write a picture of the about box as it appears (PNG, TIFF, ...)");
+    aboutCmd->add_flag("--overwrite", aboutOverwrite, "Replace the picture if it exists");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -669,6 +827,18 @@ int main(int argc, char** argv) {
     }
     if (infoCmd->parsed()) {
         return RunInfo(pluginPath);
+    }
+    if (setup->parsed()) {
+        return RunSetupCommand(sa, pluginPath);
+    }
+    if (aboutCmd->parsed()) {
+        int code = 0;
+        auto plugin = LoadPlugin(pluginPath, code);
+        if (!plugin) {
+            return code;
+        }
+        code = RunAbout(*plugin, aboutSnapshot, aboutOverwrite, error);
+        return code == 0 ? 0 : Complain(kExitFailed, error);
     }
     if (sceneNew->parsed()) {
         std::error_code ec;

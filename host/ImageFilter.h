@@ -51,7 +51,7 @@ protected:
     Bitmap* frgmap = nullptr;
     Bitmap* mskmap = nullptr;
     ImageFilterInfo* ifi = nullptr;
-    ITrackViewNode* node = nullptr;  // the host's; created on demand by CreateNode
+    ITrackViewNode* node = nullptr; // the host's; created on demand by CreateNode
     HWND dlgHandle = nullptr;
     int interactive = 0;
 

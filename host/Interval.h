@@ -28,6 +28,10 @@ private:
 };
 
 // Whole time: what a value that never changes is valid over.
-inline Interval FOREVER() { return Interval(TIME_NegInfinity, TIME_PosInfinity); }
+inline Interval FOREVER() {
+    return Interval(TIME_NegInfinity, TIME_PosInfinity);
+}
 // The empty interval: a value valid only at the instant it was taken.
-inline Interval NEVER() { return Interval(TIME_NegInfinity, TIME_NegInfinity); }
+inline Interval NEVER() {
+    return Interval(TIME_NegInfinity, TIME_NegInfinity);
+}

@@ -4,6 +4,9 @@
 
 void Interface::SetTime(TimeValue t) {
     currentTime = t;
+    // A dialog that ended without unregistering is forgotten; window handles
+    // are never given out twice, so a dead one cannot name a new window.
+    std::erase_if(interactiveDialogs, [](HWND dialog) { return !IsWindow(dialog); });
     // A dialog may unregister itself while it handles the message.
     const std::vector<HWND> dialogs = interactiveDialogs;
     for (HWND dialog : dialogs) {
@@ -39,4 +42,6 @@ Interface* GetMainInterface() {
     return &main;
 }
 
-int GetTicksPerFrame() { return GetMainInterface()->GetTicksPerFrame(); }
+int GetTicksPerFrame() {
+    return GetMainInterface()->GetTicksPerFrame();
+}

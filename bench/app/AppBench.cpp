@@ -2,11 +2,11 @@
 // through the same image library, both with the same number of workers, as a
 // ratio measured in one run. The goal: the stamp adds at most 5%.
 #include "app/FramePipeline.h"
-#include "host/HostProcess.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
 #include "app/SceneBinding.h"
+#include "host/HostProcess.h"
 
 #include <benchmark/benchmark.h>
 

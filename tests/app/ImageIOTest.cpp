@@ -64,7 +64,7 @@ TEST(ImageIO, FilesKeepPixelTypeChannelsAndEveryBit) {
     TempDir dir;
     for (const Case& c : cases) {
         Frame original = Pattern(c.type, c.channels);
-        original.spec.attribute("ImageDescription", "kept through tempomark");
+        original.imageSpec.attribute("ImageDescription", "kept through tempomark");
         std::string error;
         ASSERT_TRUE(WriteFrame(dir / c.name, original, false, error)) << c.name << ": " << error;
         Frame read;
@@ -72,7 +72,7 @@ TEST(ImageIO, FilesKeepPixelTypeChannelsAndEveryBit) {
         EXPECT_EQ(read.bitmap->Storage()->Type(), c.type) << c.name;
         EXPECT_EQ(read.bitmap->Storage()->Channels(), c.channels) << c.name;
         EXPECT_EQ(Bytes(read), Bytes(original)) << c.name;
-        EXPECT_EQ(read.spec.get_string_attribute("ImageDescription"), "kept through tempomark")
+        EXPECT_EQ(read.imageSpec.get_string_attribute("ImageDescription"), "kept through tempomark")
             << c.name;
         // Out again as read: the same bytes.
         const std::string again = dir / (std::string("again-") + c.name);

@@ -1,8 +1,8 @@
 // The Win32 subset that the plug-in and the host are written against.
 #pragma once
 
-#include <windef.h>
+#include <commdlg.h>
 #include <winbase.h>
+#include <windef.h>
 #include <wingdi.h>
 #include <winuser.h>
-#include <commdlg.h>

@@ -156,7 +156,7 @@ TEST(SceneCommand, TheEmbeddedDefaultRendersAClipIntoAFolderItNames) {
         EXPECT_EQ(e.path().extension(), ".png");
     }
     EXPECT_EQ(count, 48);
-    OIIO::ImageSpec spec;
+    OIIO::ImageSpec imageSpec;
     Frame first;
     std::string error;
     ASSERT_TRUE(ReadFrame(w / "tempomark-default/frame.0000.png", first, error)) << error;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <strings.h>
 #include <unordered_map>
 
 namespace tempowin::gdi {
@@ -216,6 +217,21 @@ const char* LanguageOf(BYTE charSet) {
     return nullptr;
 }
 
+// The dialog faces of Windows, which Linux does not ship, stand in for one
+// another through Arial (Liberation Sans here) before any generic family, as
+// GDI's font substitutes have them: their widths are close, so dialog texts
+// fit their controls as laid out.
+const char* SubstituteFamily(const std::string& family) {
+    static const char* const kDialogFaces[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
+                                               "Microsoft Sans Serif"};
+    for (const char* face : kDialogFaces) {
+        if (strcasecmp(family.c_str(), face) == 0) {
+            return "Arial";
+        }
+    }
+    return nullptr;
+}
+
 bool MatchFace(const FaceRequest& request, FaceMatch& match) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) {
@@ -224,6 +240,9 @@ bool MatchFace(const FaceRequest& request, FaceMatch& match) {
     if (!request.family.empty()) {
         FcPatternAddString(pattern, FC_FAMILY,
                            reinterpret_cast<const FcChar8*>(request.family.c_str()));
+    }
+    if (const char* substitute = SubstituteFamily(request.family)) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(substitute));
     }
     // The face name binds before the generic family, which only fills in
     // for a name that no installed font answers to.

@@ -84,6 +84,21 @@ HGDIOBJ StockFont(int object) {
 
 } // namespace
 
+HDC RegisterDeviceContext(std::unique_ptr<DeviceContext> context) {
+    context->fontHandle = StockFont(SYSTEM_FONT);
+    context->font = FindFont(context->fontHandle);
+    bool found = false;
+    SelectDrawingObject(*context, StockDrawingObject(WHITE_BRUSH), &found);
+    SelectDrawingObject(*context, StockDrawingObject(BLACK_PEN), &found);
+    HDC handle = reinterpret_cast<HDC>(context.get());
+    TheTables().dcs.emplace(handle, std::move(context));
+    return handle;
+}
+
+void UnregisterDeviceContext(HDC dc) {
+    TheTables().dcs.erase(dc);
+}
+
 DeviceContext* FindDeviceContext(HDC dc) {
     auto& dcs = TheTables().dcs;
     auto it = dcs.find(dc);
@@ -127,8 +142,10 @@ extern "C" HGDIOBJ WINAPI GetStockObject(int object) {
     case SYSTEM_FIXED_FONT:
     case DEFAULT_GUI_FONT:
         break;
-    default:
-        return NULL;
+    default: {
+        std::lock_guard<std::mutex> lock(GdiLock());
+        return StockDrawingObject(object);
+    }
     }
     std::lock_guard<std::mutex> lock(GdiLock());
     return StockFont(object);
@@ -138,6 +155,13 @@ extern "C" HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     std::lock_guard<std::mutex> lock(GdiLock());
     DeviceContext* context = FindDeviceContext(dc);
     std::shared_ptr<FontObject> font = FindFont(object);
+    if (context != nullptr && !font) {
+        bool found = false;
+        HGDIOBJ previous = SelectDrawingObject(*context, object, &found);
+        if (found) {
+            return previous;
+        }
+    }
     if (context == nullptr || !font) {
         SetLastError(ERROR_INVALID_HANDLE);
         return NULL;
@@ -154,6 +178,9 @@ extern "C" BOOL WINAPI DeleteObject(HGDIOBJ object) {
     std::lock_guard<std::mutex> lock(GdiLock());
     auto& fonts = TheTables().fonts;
     auto it = fonts.find(object);
+    if (it == fonts.end() && DeleteDrawingObject(object)) {
+        return TRUE;
+    }
     if (it == fonts.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -167,6 +194,10 @@ extern "C" BOOL WINAPI DeleteObject(HGDIOBJ object) {
 extern "C" int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
     std::lock_guard<std::mutex> lock(GdiLock());
     std::shared_ptr<FontObject> font = FindFont(object);
+    if (!font && size >= 0) {
+        const int described = DescribeDrawingObject(object, size, out);
+        return described < 0 ? 0 : described;
+    }
     if (!font || size < 0) {
         return 0;
     }
@@ -183,19 +214,18 @@ extern "C" int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
 extern "C" HDC WINAPI GetDC(HWND window) {
     auto context = std::make_unique<DeviceContext>();
     context->window = window;
+    if (window != NULL) {
+        context->target = ResolveWindowTarget(window, false);
+    }
     std::lock_guard<std::mutex> lock(GdiLock());
-    context->fontHandle = StockFont(SYSTEM_FONT);
-    context->font = FindFont(context->fontHandle);
-    HDC handle = reinterpret_cast<HDC>(context.get());
-    TheTables().dcs.emplace(handle, std::move(context));
-    return handle;
+    return RegisterDeviceContext(std::move(context));
 }
 
 extern "C" int WINAPI ReleaseDC(HWND window, HDC dc) {
     std::lock_guard<std::mutex> lock(GdiLock());
     auto& dcs = TheTables().dcs;
     auto it = dcs.find(dc);
-    if (it == dcs.end() || it->second->window != window) {
+    if (it == dcs.end() || it->second->window != window || it->second->memory) {
         return 0;
     }
     dcs.erase(it);
@@ -237,5 +267,20 @@ extern "C" SIZE_T TempoGdiObjectCount(void) {
     for (const auto& [handle, font] : t.fonts) {
         fonts += font->stock ? 0 : 1;
     }
-    return fonts + t.dcs.size();
+    return fonts + t.dcs.size() + DrawingObjectCount();
+}
+
+extern "C" DWORD WINAPI GetObjectType(HGDIOBJ object) {
+    std::lock_guard<std::mutex> lock(GdiLock());
+    if (FindFont(object)) {
+        return OBJ_FONT;
+    }
+    if (auto drawing = FindDrawingObject(object)) {
+        return drawing->type;
+    }
+    if (DeviceContext* dc = FindDeviceContext(static_cast<HDC>(object))) {
+        return dc->memory ? OBJ_MEMDC : OBJ_DC;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
 }

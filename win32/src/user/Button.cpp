@@ -1,5 +1,6 @@
 // The BUTTON class: push buttons, default push buttons, check boxes, radio
 // buttons and group boxes.
+#include "user/Paint.h"
 #include "user/WindowManager.h"
 
 namespace tempowin::user {
@@ -152,6 +153,17 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             SendMessageA(hwnd, WM_LBUTTONUP, 0, 0);
         }
         return 0;
+    case WM_PAINT:
+        PaintButton(hwnd, *w);
+        return 0;
+    case WM_SETFONT:
+        w->control.font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) {
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(w->control.font);
     case BM_GETCHECK:
         return IsCheckKind(kind) ? w->control.check : BST_UNCHECKED;
     case BM_SETCHECK: {

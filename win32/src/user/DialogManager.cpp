@@ -12,6 +12,7 @@
 #include <tempowin/resources.h>
 
 #include "kernel/ResourceModule.h"
+#include "user/Paint.h"
 #include "user/WindowManager.h"
 
 namespace tempowin::user {
@@ -357,6 +358,14 @@ extern "C" LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
         return 0;
     case WM_GETFONT:
         return state ? reinterpret_cast<LRESULT>(state->font) : 0;
+    case WM_ERASEBKGND: {
+        // The dialog's face, in the brush its procedure gives for WM_CTLCOLORDLG.
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        auto brush = reinterpret_cast<HBRUSH>(
+            SendMessageA(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
+        EraseClient(hwnd, dc, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
+        return 1;
+    }
     case DM_GETDEFID: {
         if (state && state->defaultId) {
             return MAKELONG(state->defaultId, DC_HASDEFID);

@@ -358,10 +358,18 @@ extern "C" HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     w->updatePending = false;
     w->eraseBackground = false;
     w->update = RECT{};
-    paint->fErase = erase ? !SendMessageA(hwnd, WM_ERASEBKGND, 0, 0) : FALSE;
+    // Drawing is clipped to the update area, as on Windows.
+    paint->hdc = GetDC(hwnd);
+    IntersectClipRect(paint->hdc, paint->rcPaint.left, paint->rcPaint.top, paint->rcPaint.right,
+                      paint->rcPaint.bottom);
+    paint->fErase =
+        erase ? !SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) : FALSE;
     return paint->hdc;
 }
 
-extern "C" BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT*) {
+extern "C" BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+    if (paint != nullptr && paint->hdc != nullptr) {
+        ReleaseDC(hwnd, paint->hdc);
+    }
     return TRUE;
 }

@@ -1,5 +1,6 @@
 // The STATIC class: text labels and pictures. An SS_BITMAP static names its
 // bitmap resource in its text and sizes itself to the picture, as on Windows.
+#include "user/Paint.h"
 #include "user/WindowManager.h"
 
 #include <cstring>
@@ -100,6 +101,17 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         InvalidateRect(hwnd, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }
+    case WM_PAINT:
+        PaintStatic(hwnd, *w);
+        return 0;
+    case WM_SETFONT:
+        w->control.font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) {
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(w->control.font);
     case STM_GETIMAGE:
         return reinterpret_cast<LRESULT>(w->control.image);
     default:

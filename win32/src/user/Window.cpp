@@ -1,5 +1,6 @@
 // Window classes and windows: creation, destruction, the family tree,
 // rectangles, texts, styles and window bytes, focus and capture.
+#include "user/Paint.h"
 #include "user/WindowManager.h"
 
 #include <algorithm>
@@ -890,8 +891,24 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPA
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_NCPAINT:
+        PaintNonClient(hwnd);
+        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        // The class background brush, as documented: nothing erased without one.
+        if (HBRUSH brush = w->windowClass->info.hbrBackground) {
+            EraseClient(hwnd, reinterpret_cast<HDC>(wParam), brush);
+            return 1;
+        }
+        return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        return DefaultControlColor(msg, reinterpret_cast<HDC>(wParam));
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_SETCURSOR:

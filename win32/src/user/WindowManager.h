@@ -40,6 +40,7 @@ struct ControlState {
     bool focused = false;
     HANDLE image = nullptr;               // from STM_SETIMAGE
     std::span<const BYTE> bitmapResource; // the packed DIB of an SS_BITMAP static
+    HFONT font = nullptr;                 // from WM_SETFONT; null draws in the system font
 };
 
 struct Window {

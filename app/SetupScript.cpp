@@ -1,0 +1,410 @@
+#include "app/SetupScript.h"
+
+#include "app/TimecodeRecord.h"
+
+#include "host/CustomControls.h"
+#include "host/Hold.h"
+#include "host/Interface.h"
+#include "ui/resource.h"
+
+#include <tempowin/automation.h>
+#include <tempowin/comdlg.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace tempomark {
+
+namespace {
+
+using Kind = SetupStep::Kind;
+
+const std::map<std::string, int> kFields = {
+    {"hours", IDC_HOURS_EDIT},
+    {"minutes", IDC_MINUTES_EDIT},
+    {"seconds", IDC_SECONDS_EDIT},
+    {"frames", IDC_FRAMES_EDIT},
+    {"fps", IDC_FPS_EDIT},
+    {"prefix", IDC_PREFIX_EDIT},
+    {"x", IDC_X_EDIT},
+    {"y", IDC_Y_EDIT},
+    {"size", IDC_SIZE_EDIT},
+    {"value", IDC_VALUE_EDIT},
+};
+const std::map<std::string, int> kSpinners = {
+    {"hours", IDC_HOURS_SPIN},   {"minutes", IDC_MINUTES_SPIN}, {"seconds", IDC_SECONDS_SPIN},
+    {"frames", IDC_FRAMES_SPIN}, {"fps", IDC_FPS_SPIN},         {"x", IDC_X_SPIN},
+    {"y", IDC_Y_SPIN},           {"size", IDC_SIZE_SPIN},       {"value", IDC_VALUE_SPIN},
+};
+const std::map<std::string, int> kSwatches = {
+    {"text", IDC_TEXT_SWATCH}, {"back", IDC_BACK_SWATCH}, {"background", IDC_BACK_SWATCH}};
+const std::map<std::string, int> kBoxes = {
+    {"box", IDC_USE_BACKGROUND}, {"background", IDC_USE_BACKGROUND}, {"value", IDC_SHOW_VALUE}};
+const std::map<std::string, int> kWeights = {{"thin", 100},    {"light", 300},  {"normal", 400},
+                                             {"regular", 400}, {"medium", 500}, {"semibold", 600},
+                                             {"bold", 700},    {"black", 900}};
+
+std::string Names(const std::map<std::string, int>& table) {
+    std::string out;
+    for (const auto& [name, id] : table) {
+        out += (out.empty() ? "" : ", ") + name;
+    }
+    return out;
+}
+
+// Words split at spaces; double quotes keep spaces, and \" and \\ stand for
+// themselves inside them.
+bool SplitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#' && words.empty()) {
+            break; // a comment line (colours begin with '#' too)
+        }
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size() &&
+                    (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    word.push_back(line[i + 1]);
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    word.push_back(line[i++]);
+                }
+            }
+            if (!closed) {
+                error = "a quote is not closed";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+                word.push_back(line[i++]);
+            }
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+bool ToInt(const std::string& text, long long lo, long long hi, long long& v) {
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && errno == 0 && v >= lo && v <= hi;
+}
+
+bool ToOnOff(const std::string& text, bool& v) {
+    if (text == "on" || text == "yes" || text == "1" || text == "true") {
+        v = true;
+        return true;
+    }
+    if (text == "off" || text == "no" || text == "0" || text == "false") {
+        v = false;
+        return true;
+    }
+    return false;
+}
+
+bool Lookup(const std::map<std::string, int>& table, const std::string& name, const char* what,
+            int& id, std::string& error) {
+    const auto it = table.find(name);
+    if (it == table.end()) {
+        error = std::string(what) + " \"" + name + "\" is none of " + Names(table);
+        return false;
+    }
+    id = it->second;
+    return true;
+}
+
+bool ParseFontWords(const std::vector<std::string>& w, SetupStep& s, std::string& error) {
+    if (w.size() == 2 && w[1] == "cancel") {
+        s.accept = false;
+        return true;
+    }
+    if (w.size() < 2 || w[1].empty() || w[1].size() >= LF_FACESIZE) {
+        error = "font takes a face of 1 to 31 characters (quoted when it has spaces), or cancel";
+        return false;
+    }
+    s.text = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        const size_t eq = w[i].find('=');
+        const std::string key = w[i].substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : w[i].substr(eq + 1);
+        long long v;
+        bool on = true;
+        if (key == "height" && ToInt(value, -100000, 100000, v)) {
+            s.height = int32_t(v);
+        } else if (key == "weight" && (kWeights.count(value) || ToInt(value, 1, 1000, v))) {
+            s.weight = kWeights.count(value) ? kWeights.at(value) : int32_t(v);
+        } else if (key == "bold" && eq == std::string::npos) {
+            s.weight = 700;
+        } else if ((key == "italic" || key == "underline" || key == "strikeout") &&
+                   (eq == std::string::npos || ToOnOff(value, on))) {
+            (key == "italic" ? s.italic : key == "underline" ? s.underline : s.strikeOut) = on;
+        } else if (key == "charset" && ToInt(value, 0, 255, v)) {
+            s.charSet = int(v);
+        } else {
+            error = "font: \"" + w[i] +
+                    "\" is not height=N, weight=N (or a name such as bold), bold, italic, "
+                    "underline, strikeout (each with =on or =off) or charset=N";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseStep(const std::vector<std::string>& w, SetupStep& s, std::string& error) {
+    const std::string& verb = w[0];
+    const auto count = [&](size_t lo, size_t hi, const char* usage) {
+        if (w.size() < lo || w.size() > hi) {
+            error = verb + " takes " + usage;
+            return false;
+        }
+        return true;
+    };
+    long long v;
+    if (verb == "set") {
+        s.kind = Kind::Set;
+        if (!count(3, 3, "a field and a text: set FIELD TEXT (quote a text with spaces)") ||
+            !Lookup(kFields, w[1], "field", s.control, error)) {
+            return false;
+        }
+        s.text = w[2];
+        return true;
+    }
+    if (verb == "drag") {
+        s.kind = Kind::Drag;
+        if (!count(3, 4, "a spinner and its steps: drag SPINNER STEPS [cancel]") ||
+            !Lookup(kSpinners, w[1], "spinner", s.control, error)) {
+            return false;
+        }
+        if (!ToInt(w[2], -30000, 30000, v)) {
+            error = "drag takes -30000 to 30000 steps, not \"" + w[2] + "\"";
+            return false;
+        }
+        s.number = int(v);
+        if (w.size() == 4 && w[3] != "cancel") {
+            error = "drag ends with cancel or nothing, not \"" + w[3] + "\"";
+            return false;
+        }
+        s.accept = w.size() == 3;
+        return true;
+    }
+    if (verb == "color" || verb == "colour") {
+        s.kind = Kind::Color;
+        if (!count(3, 4, "a swatch and a colour: color text|back #RRGGBB|R,G,B [cancel]") ||
+            !Lookup(kSwatches, w[1], "swatch", s.control, error)) {
+            return false;
+        }
+        PackedRGB packed = 0;
+        if (!ParseColor(w[2], packed, error)) {
+            return false;
+        }
+        s.color = packed;
+        if (w.size() == 4 && w[3] != "cancel") {
+            error = "color ends with cancel or nothing, not \"" + w[3] + "\"";
+            return false;
+        }
+        s.accept = w.size() == 3;
+        return true;
+    }
+    if (verb == "font") {
+        s.kind = Kind::Font;
+        s.control = IDC_CHOOSE_FONT;
+        return ParseFontWords(w, s, error);
+    }
+    if (verb == "tick") {
+        s.kind = Kind::Tick;
+        if (!count(2, 3, "a box and on, off or nothing (to toggle): tick box|value [on|off]") ||
+            !Lookup(kBoxes, w[1], "box", s.control, error)) {
+            return false;
+        }
+        bool on = false;
+        if (w.size() == 3 && !ToOnOff(w[2], on)) {
+            error = "tick takes on or off, not \"" + w[2] + "\"";
+            return false;
+        }
+        s.tick = w.size() == 3 ? (on ? 1 : 0) : -1;
+        return true;
+    }
+    if (verb == "frame") {
+        s.kind = Kind::Frame;
+        if (!count(2, 2, "a frame number: frame N") || !ToInt(w[1], -100000000, 100000000, v)) {
+            error = "frame takes a frame number";
+            return false;
+        }
+        s.number = int(v);
+        return true;
+    }
+    if (verb == "ok" || verb == "cancel") {
+        s.kind = verb == "ok" ? Kind::Ok : Kind::Cancel;
+        s.control = verb == "ok" ? IDOK : IDCANCEL;
+        return count(1, 1, "nothing");
+    }
+    error = "\"" + verb +
+            "\" is no step; the steps are set, drag, color, font, tick, frame, ok "
+            "and cancel";
+    return false;
+}
+
+void ApplyFont(const SetupStep& s, TempoFontChoice& choice) {
+    std::memset(choice.faceName, 0, sizeof choice.faceName);
+    std::memcpy(choice.faceName, s.text.data(), s.text.size());
+    if (s.height) {
+        choice.height = *s.height;
+    }
+    if (s.weight) {
+        choice.weight = *s.weight;
+    }
+    if (s.italic) {
+        choice.italic = *s.italic ? 1 : 0;
+    }
+    if (s.underline) {
+        choice.underline = *s.underline ? 1 : 0;
+    }
+    if (s.strikeOut) {
+        choice.strikeOut = *s.strikeOut ? 1 : 0;
+    }
+    if (s.charSet) {
+        choice.charSet = BYTE(*s.charSet);
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<SetupStep>> ParseSetupSteps(const std::vector<std::string>& lines,
+                                                      const std::string& origin,
+                                                      std::string& error) {
+    std::vector<SetupStep> steps;
+    bool ended = false;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string where = origin + ":" + std::to_string(n + 1) + ": ";
+        std::vector<std::string> words;
+        if (!SplitWords(lines[n], words, error)) {
+            error = where + error;
+            return std::nullopt;
+        }
+        if (words.empty()) {
+            continue;
+        }
+        if (ended) {
+            error = where + "nothing may follow ok or cancel: the dialog has ended";
+            return std::nullopt;
+        }
+        SetupStep s;
+        s.line = int(n + 1);
+        if (!ParseStep(words, s, error)) {
+            error = where + error;
+            return std::nullopt;
+        }
+        ended = s.kind == Kind::Ok || s.kind == Kind::Cancel;
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupStep>& steps,
+                       const std::function<void(HWND)>& beforeClose) {
+    SetupRun run;
+    Interface* host = GetMainInterface();
+    size_t next = 0;
+    bool closing = false;
+    const SetupStep* pendingFont = nullptr;
+
+    tempowin::ScopedFontAnswer fonts([&](const CHOOSEFONTA&, TempoFontChoice& choice) {
+        if (pendingFont == nullptr || !pendingFont->accept) {
+            return false;
+        }
+        ApplyFont(*pendingFont, choice);
+        return true;
+    });
+
+    const auto close = [&](HWND dialog, int id) {
+        closing = true;
+        if (beforeClose) {
+            beforeClose(dialog);
+        }
+        return TempoClick(GetDlgItem(dialog, id)) != FALSE;
+    };
+    const auto fail = [&](HWND dialog, const SetupStep& s, const std::string& why) {
+        run.error = "step on line " + std::to_string(s.line) + ": " + why;
+        closing = true;
+        TempoClick(GetDlgItem(dialog, IDCANCEL));
+    };
+
+    tempowin::ScopedAutomation automation([&](HWND dialog, UINT) {
+        if (closing) {
+            return true; // the click that ends it is on its way
+        }
+        if (next == steps.size()) {
+            return close(dialog, IDOK);
+        }
+        const SetupStep& s = steps[next++];
+        HWND item = GetDlgItem(dialog, s.control);
+        switch (s.kind) {
+        case Kind::Set:
+            if (!TempoSetEditText(item, s.text.c_str())) {
+                fail(dialog, s, "the field cannot be typed into");
+            }
+            break;
+        case Kind::Drag:
+            if (!TempoSpinnerDrag(item, s.number, s.accept ? TRUE : FALSE)) {
+                fail(dialog, s, "the spinner cannot be dragged");
+            }
+            break;
+        case Kind::Color:
+            if (!TempoPickSwatchColor(item, s.color, s.accept ? TRUE : FALSE)) {
+                fail(dialog, s, "the swatch cannot be picked");
+            }
+            break;
+        case Kind::Font:
+            pendingFont = &s;
+            if (!TempoClick(item)) {
+                fail(dialog, s, "\"Choose Font...\" cannot be pressed");
+            }
+            break;
+        case Kind::Tick: {
+            const bool ticked = IsDlgButtonChecked(dialog, s.control) == BST_CHECKED;
+            if ((s.tick == -1 || ticked != (s.tick == 1)) && !TempoClick(item)) {
+                fail(dialog, s, "the box cannot be clicked");
+            }
+            break;
+        }
+        case Kind::Frame: {
+            const long long t = (long long)host->GetTicksPerFrame() * s.number;
+            if (t < INT32_MIN || t > INT32_MAX) {
+                fail(dialog, s,
+                     "frame " + std::to_string(s.number) + " is beyond the host's time range");
+                break;
+            }
+            host->SetTime(TimeValue(t));
+            run.movedTime = true;
+            run.frame = s.number;
+            break;
+        }
+        case Kind::Ok:
+        case Kind::Cancel:
+            if (!close(dialog, s.control)) {
+                return false; // the dialog manager closes it as the close box would
+            }
+            break;
+        }
+        return true;
+    });
+    run.result = filter.ShowControl(owner);
+    // What the dialog left open is the host's to close.
+    theHold.AcceptAll("Parameter Change");
+    return run;
+}
+
+} // namespace tempomark

@@ -1,0 +1,92 @@
+// How the custom controls look: a sunken white field with its text, a pair
+// of raised arrow buttons (framed in red brackets on an animation key), and a
+// sunken patch of colour.
+#include "hostsdk/ControlObjects.h"
+
+namespace hostsdk {
+
+namespace {
+
+const COLORREF kKeyBracketColor = RGB(255, 0, 0);
+
+void FillSolid(HDC dc, const RECT& r, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// A small solid triangle pointing up or down, centred in r.
+void Arrow(HDC dc, const RECT& r, bool up, COLORREF color) {
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    const int half = (r.right - r.left) / 2 - 2 < 3 ? (r.right - r.left) / 2 - 2 : 3;
+    for (int row = 0; row <= half; ++row) {
+        const int y = up ? cy - half / 2 + row : cy + half / 2 - row;
+        RECT line{cx - row, y, cx + row + 1, y + 1};
+        FillSolid(dc, line, color);
+    }
+}
+
+// [ and ] down both sides of r.
+void KeyBrackets(HDC dc, const RECT& r) {
+    const LONG tick = 2;
+    const RECT parts[] = {
+        {r.left, r.top, r.left + 1, r.bottom},             // left upright
+        {r.left, r.top, r.left + tick, r.top + 1},         // its top
+        {r.left, r.bottom - 1, r.left + tick, r.bottom},   // its foot
+        {r.right - 1, r.top, r.right, r.bottom},           // right upright
+        {r.right - tick, r.top, r.right, r.top + 1},       // its top
+        {r.right - tick, r.bottom - 1, r.right, r.bottom}, // its foot
+    };
+    for (const RECT& p : parts) {
+        FillSolid(dc, p, kKeyBracketColor);
+    }
+}
+
+} // namespace
+
+void PaintSpinner(HDC dc, const RECT& client, bool keyBrackets, bool pressedUp, bool pressedDown) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+    RECT inner = client;
+    if (keyBrackets) {
+        InflateRect(&inner, -1, 0);
+    }
+    const LONG middle = (inner.top + inner.bottom) / 2;
+    RECT up{inner.left, inner.top, inner.right, middle};
+    RECT down{inner.left, middle, inner.right, inner.bottom};
+    DrawEdge(dc, &up, pressedUp ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT);
+    DrawEdge(dc, &down, pressedDown ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_SOFT);
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    Arrow(dc, up, true, ink);
+    Arrow(dc, down, false, ink);
+    if (keyBrackets) {
+        KeyBrackets(dc, client);
+    }
+}
+
+void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, bool enabled) {
+    RECT r = client;
+    FillRect(dc, &r, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    InflateRect(&r, -1, 0);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    if (font != nullptr) {
+        SelectObject(dc, font);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    DrawTextA(dc, text.c_str(), int(text.size()), &r,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    RestoreDC(dc, saved);
+}
+
+void PaintSwatch(HDC dc, const RECT& client, PackedRGB color) {
+    RECT r = client;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    // A PackedRGB is laid out as a COLORREF: red in the low byte.
+    FillSolid(dc, r, COLORREF(color & 0x00FFFFFF));
+}
+
+} // namespace hostsdk

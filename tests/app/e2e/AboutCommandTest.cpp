@@ -1,0 +1,46 @@
+// `tempomark about --snapshot`: the about box written as a picture.
+#include "e2e/Command.h"
+#include "TempDir.h"
+
+#include <OpenImageIO/imageio.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(AboutCommand, WritesThePictureOfTheAboutBox) {
+    TempDir dir;
+    const CommandResult r = Tempomark(dir / "", "about --snapshot about.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto in = OIIO::ImageInput::open(dir / "about.png");
+    ASSERT_TRUE(in);
+    const OIIO::ImageSpec& imageSpec = in->spec();
+    // 189 x 115 dialog units at 6 x 13 base units, a 3-pixel frame, an 18-pixel caption.
+    EXPECT_EQ(imageSpec.width, 284 + 6);
+    EXPECT_EQ(imageSpec.height, 187 + 6 + 18);
+    ASSERT_EQ(imageSpec.nchannels, 4);
+    std::vector<unsigned char> pixels(size_t(imageSpec.width) * size_t(imageSpec.height) * 4);
+    ASSERT_TRUE(in->read_image(0, 0, 0, 4, OIIO::TypeDesc::UINT8, pixels.data()));
+    const unsigned char* caption = &pixels[(size_t(4) * size_t(imageSpec.width) + 4) * 4];
+    EXPECT_EQ(caption[0], 0);
+    EXPECT_EQ(caption[2], 128); // the active caption's navy
+    EXPECT_EQ(caption[3], 255);
+    EXPECT_EQ(dir.Files(), std::vector<std::string>({"about.png"})); // no temporary left
+}
+
+TEST(AboutCommand, KeepsAnExistingPictureUnlessAsked) {
+    TempDir dir;
+    ASSERT_EQ(Tempomark(dir / "", "about --snapshot a.png").exitCode, 0);
+    const CommandResult again = Tempomark(dir / "", "about --snapshot a.png");
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("a.png: the file exists"), std::string::npos) << again.err;
+    EXPECT_EQ(Tempomark(dir / "", "about --snapshot a.png --overwrite").exitCode, 0);
+    EXPECT_EQ(Tempomark(dir / "", "about").exitCode, 0);
+    const CommandResult bad = Tempomark(dir / "", "about --snapshot a.unknownformat");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("a.unknownformat"), std::string::npos) << bad.err;
+}
+
+} // namespace

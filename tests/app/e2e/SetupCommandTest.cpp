@@ -1,0 +1,147 @@
+// `tempomark setup`: scripted edits through the plug-in's own dialog, saved
+// into the scene and seen on rendered frames.
+#include "app/ImageIO.h"
+#include "app/Scene.h"
+
+#include "e2e/Command.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tempomark;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Workspace {
+    TempDir root;
+    std::string dir = root / "work";
+    Workspace() { fs::create_directory(dir); }
+    std::string operator/(const std::string& name) const { return dir + "/" + name; }
+};
+
+std::vector<unsigned char> Pixels(const std::string& path) {
+    Frame f;
+    std::string error;
+    EXPECT_TRUE(ReadFrame(path, f, error)) << path << ": " << error;
+    if (!f.bitmap) {
+        return {};
+    }
+    const BitmapStorage* s = f.bitmap->Storage();
+    return std::vector<unsigned char>(s->Data(), s->Data() + s->BytesPerRow() * s->Height());
+}
+
+void MustRun(const Workspace& w, const std::string& args) {
+    const CommandResult r = Tempomark(w.dir, args);
+    ASSERT_EQ(r.exitCode, 0) << args << "\n" << r.err;
+}
+
+void NewScene(const Workspace& w, const std::string& name, const std::string& out) {
+    MustRun(w, "scene new " + name + " --rate 24 --frames 1-2 --frame-size 160x90 --output " + out +
+                   "/f.####.png");
+}
+
+} // namespace
+
+TEST(SetupCommand, DialogEditsRenderAsTheSameSettingsMadeWithSceneCommands) {
+    Workspace w;
+    NewScene(w, "dialog.json", "out-dialog");
+    NewScene(w, "scene.json", "out-scene");
+    NewScene(w, "plain.json", "out-plain");
+    std::ofstream(w / "steps.txt") << "# the stamp, edited as a person would\n"
+                                      "set hours 5\n"
+                                      "set prefix \"Take \"\n"
+                                      "tick value on\n"
+                                      "set value 42\n"
+                                      "drag x 12\n"
+                                      "drag y 20\n"
+                                      "color text #FF0000\n"
+                                      "color back 0,0,64\n"
+                                      "font \"Liberation Serif\" bold\n"
+                                      "set size 24\n"
+                                      "ok\n";
+    const CommandResult r = Tempomark(w.dir, "setup dialog.json --steps steps.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Setup closed with OK"), std::string::npos) << r.out;
+    MustRun(w, "scene set scene.json --start 05:00:00:00 --prefix 'Take ' --mode value --value 42 "
+               "--position 12,20 --text-color '#FF0000' --back-color 0,0,64 "
+               "--font 'Liberation Serif' --weight bold --size 24");
+    for (const char* s : {"dialog.json", "scene.json", "plain.json"}) {
+        MustRun(w, std::string("render -q ") + s);
+    }
+    for (const char* f : {"/f.0001.png", "/f.0002.png"}) {
+        const auto dialog = Pixels(w / ("out-dialog" + std::string(f)));
+        EXPECT_EQ(dialog, Pixels(w / ("out-scene" + std::string(f)))) << f;
+        EXPECT_NE(dialog, Pixels(w / ("out-plain" + std::string(f)))) << f;
+    }
+}
+
+TEST(SetupCommand, CancelKeepsTheRecordWhileADraggedTrackKeepsItsEdit) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    const CommandResult r =
+        Tempomark(w.dir, "setup s.json --step 'set hours 5' --step 'drag x 30' --step cancel");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Setup closed with Cancel"), std::string::npos) << r.out;
+    const std::string shown = Tempomark(w.dir, "scene show s.json").out;
+    EXPECT_NE(shown.find("start:       00:00:00:00"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("position:    0, 0 px"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("track \"X\" (1, 16), float: 30 px"), std::string::npos) << shown;
+}
+
+TEST(SetupCommand, AFrameStepMovesTheCurrentFrameWhereLaterEditsLand) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    MustRun(w, "scene key s.json --track size --frame 1 --value 10");
+    MustRun(w, "setup s.json --step 'frame 2' --step 'set size 30'");
+    std::string error;
+    auto scene = LoadScene(w / "s.json", error);
+    ASSERT_TRUE(scene) << error;
+    EXPECT_EQ(scene->currentFrame, 2);
+    const SceneTrack* size = scene->filters[0].FindTrack("Size");
+    ASSERT_NE(size, nullptr);
+    // Not in animate mode: the one key moves so the curve passes 30 at frame 2.
+    ASSERT_EQ(size->keys.size(), 1u);
+    float v;
+    std::memcpy(&v, size->keys[0].bits.data(), 4);
+    EXPECT_EQ(v, 30.0f);
+}
+
+TEST(SetupCommand, ABadStepIsReportedWithItsLineAndTheSceneIsLeftAlone) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    const std::string before = Slurp(w / "s.json");
+    std::ofstream(w / "steps.txt") << "set hours 5\n\ndrag z 3\n";
+    const CommandResult r = Tempomark(w.dir, "setup s.json --steps steps.txt");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("steps.txt:3: spinner \"z\" is none of"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(w / "s.json"), before);
+    EXPECT_EQ(Tempomark(w.dir, "setup missing.json --step ok").exitCode, 2);
+    EXPECT_EQ(Tempomark(w.dir, "setup s.json --filter 2 --step ok").exitCode, 2);
+}
+
+TEST(SetupCommand, TheSnapshotShowsTheDialogAsItStandsAfterTheEdits) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    const CommandResult r = Tempomark(
+        w.dir, "setup s.json --step 'color back #3366CC' --snapshot dialog.png --step ok");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Frame f;
+    std::string error;
+    ASSERT_TRUE(ReadFrame(w / "dialog.png", f, error)) << error;
+    const BitmapStorage* s = f.bitmap->Storage();
+    EXPECT_GT(s->Width(), 250);
+    EXPECT_GT(s->Height(), 300);
+    bool swatch = false;
+    for (size_t i = 0; i + 2 < s->BytesPerRow() * s->Height() && !swatch; i += s->Channels()) {
+        swatch = s->Data()[i] == 0x33 && s->Data()[i + 1] == 0x66 && s->Data()[i + 2] == 0xCC;
+    }
+    EXPECT_TRUE(swatch);
+    // An existing picture is kept unless asked.
+    EXPECT_EQ(Tempomark(w.dir, "setup s.json --snapshot dialog.png --step ok").exitCode, 1);
+    EXPECT_EQ(Tempomark(w.dir, "setup s.json --snapshot dialog.png --overwrite --step ok").exitCode,
+              0);
+}

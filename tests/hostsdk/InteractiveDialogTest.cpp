@@ -1,0 +1,60 @@
+// The host tells interactive dialogs when its current time moves.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "host/ImageFilter.h"
+#include "host/Interface.h"
+
+namespace {
+
+std::vector<LPARAM> timesHeard;
+
+LRESULT CALLBACK ListeningProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TIMECHANGE_HOST) {
+        timesHeard.push_back(lParam);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+class PlainFilter : public ImageFilter {
+public:
+    const char* FilterName() override { return ""; }
+    const char* FilterAuthor() override { return ""; }
+    const char* FilterCopyright() override { return ""; }
+    DWORD InfoWordA() override { return 0; }
+    DWORD InfoWordB() override { return 0; }
+    int ShowAboutBox(HWND) override { return 0; }
+    int RenderFrame(HWND) override { return 0; }
+};
+
+TEST(InteractiveDialog, HearsEveryTimeChangeUntilItsWindowIsGone) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ListeningProc;
+    wc.lpszClassName = "TimeListener";
+    RegisterClassA(&wc);
+    HWND dialog = CreateWindowExA(0, "TimeListener", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    PlainFilter filter;
+    filter.MakeDlgInteractive(dialog);
+    EXPECT_EQ(filter.IsInteractive(), 1);
+    timesHeard.clear();
+    Interface* host = GetMainInterface();
+    host->SetTime(320);
+    host->SetTime(-5);
+    EXPECT_EQ(timesHeard, (std::vector<LPARAM>{320, -5}));
+
+    DestroyWindow(dialog);
+    HWND later = CreateWindowExA(0, "TimeListener", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    EXPECT_NE(later, dialog); // handles are not given out again
+    host->SetTime(480);
+    EXPECT_EQ(timesHeard.size(), 2u);
+    DestroyWindow(later);
+    host->SetTime(0);
+}
+
+} // namespace

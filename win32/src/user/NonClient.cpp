@@ -1,0 +1,103 @@
+// The frame and caption of a window, drawn on its window DC: the classic
+// raised frame, the caption bar with the window's text in bold, and the
+// close box of a window with a system menu.
+#include "user/Paint.h"
+#include "user/WindowManager.h"
+
+#include <cstring>
+
+namespace tempowin::user {
+
+namespace {
+
+constexpr int kCloseBoxWidth = 16;
+constexpr int kCloseBoxHeight = 14;
+constexpr int kCaptionFontHeight = -11;
+
+// The close box's cross, 8 x 7, most significant bit leftmost.
+constexpr BYTE kCross[7] = {0xC3, 0x66, 0x3C, 0x18, 0x3C, 0x66, 0xC3};
+
+int OuterFrame(DWORD style, DWORD exStyle) {
+    RECT plain =
+        NonClientInsets(style & ~WS_CAPTION, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+    return plain.left;
+}
+
+void PaintCaption(HDC dc, const Window& w, RECT bar, bool active) {
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_3DFACE));
+    bar.bottom -= 1; // the caption's bottom line is the face colour
+    FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    LONG textRight = bar.right - 2;
+    if (w.style & WS_SYSMENU) {
+        RECT box{bar.right - 2 - kCloseBoxWidth, bar.top + 2, bar.right - 2,
+                 bar.top + 2 + kCloseBoxHeight};
+        FillRect(dc, &box, GetSysColorBrush(COLOR_3DFACE));
+        DrawEdge(dc, &box, EDGE_RAISED, BF_RECT | BF_SOFT);
+        const LONG x = box.left + (kCloseBoxWidth - 8) / 2;
+        const LONG y = box.top + (kCloseBoxHeight - 7) / 2;
+        const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+        for (int row = 0; row < 7; ++row) {
+            for (int col = 0; col < 8; ++col) {
+                if (kCross[row] & (0x80 >> col)) {
+                    SetPixel(dc, x + col, y + row, ink);
+                }
+            }
+        }
+        textRight = box.left - 2;
+    }
+    LOGFONTA lf{};
+    lf.lfHeight = kCaptionFontHeight;
+    lf.lfWeight = FW_BOLD;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    HFONT font = CreateFontIndirectA(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    RECT text{bar.left + 3, bar.top, textRight, bar.bottom};
+    DrawTextA(dc, w.text.c_str(), int(w.text.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+} // namespace
+
+void PaintNonClient(HWND hwnd) {
+    auto w = FindWindow(hwnd);
+    if (!w) {
+        return;
+    }
+    const RECT insets = NonClientInsets(w->style, w->exStyle);
+    if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) {
+        return;
+    }
+    HDC dc = GetWindowDC(hwnd);
+    RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    const int frame = OuterFrame(w->style, w->exStyle);
+    if (frame == 1) {
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&r, -1, -1);
+    } else if (frame > 1) {
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+        const int border = (w->style & WS_THICKFRAME) ? COLOR_ACTIVEBORDER : COLOR_3DFACE;
+        for (int i = 2; i < frame; ++i) {
+            FrameRect(dc, &r, GetSysColorBrush(border));
+            InflateRect(&r, -1, -1);
+        }
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        RECT bar{r.left, r.top, r.right, r.top + GetSystemMetrics(SM_CYCAPTION)};
+        PaintCaption(dc, *w, bar, GetActiveWindow() == hwnd);
+        r.top = bar.bottom;
+    }
+    if (w->exStyle & WS_EX_CLIENTEDGE) {
+        DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    }
+    if (w->exStyle & WS_EX_STATICEDGE) {
+        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    }
+    ReleaseDC(hwnd, dc);
+}
+
+} // namespace tempowin::user
