@@ -1,7 +1,7 @@
 // The installed command on real image sequences and its error paths.
 #include "app/ImageIO.h"
 
-#include "e2e/Command.h"
+#include "e2e/Workspace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +13,9 @@
 
 using namespace tempomark;
 namespace fs = std::filesystem;
+using namespace e2e;
 
 namespace {
-
-// The work folder lives one level down, so the command's captured output sits outside it.
-struct Workspace {
-    TempDir root;
-    std::string dir = root / "work";
-    Workspace() { fs::create_directory(dir); }
-    std::string operator/(const std::string& name) const { return dir + "/" + name; }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
-            if (e.is_regular_file()) {
-                names.push_back(fs::relative(e.path(), dir).string());
-            }
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 Frame Noise(PixelType type, int channels, int seed) {
     auto s = BitmapStorage::Create(type, 64, 40, channels);
@@ -58,17 +41,6 @@ void WriteSequence(const Workspace& w, const std::string& head, const std::strin
         std::string error;
         ASSERT_TRUE(WriteFrame(w / name, Noise(type, channels, f), false, error)) << error;
     }
-}
-
-std::vector<unsigned char> Pixels(const std::string& path) {
-    Frame f;
-    std::string error;
-    EXPECT_TRUE(ReadFrame(path, f, error)) << path << ": " << error;
-    if (!f.bitmap) {
-        return {};
-    }
-    const BitmapStorage* s = f.bitmap->Storage();
-    return std::vector<unsigned char>(s->Data(), s->Data() + s->BytesPerRow() * s->Height());
 }
 
 void WriteText(const std::string& path, const std::string& text) {

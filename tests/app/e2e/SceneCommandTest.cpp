@@ -2,7 +2,7 @@
 #include "app/ImageIO.h"
 #include "app/Scene.h"
 
-#include "e2e/Command.h"
+#include "e2e/Workspace.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,36 +12,9 @@
 
 using namespace tempomark;
 namespace fs = std::filesystem;
+using namespace e2e;
 
-namespace {
-
-struct Workspace {
-    TempDir root;
-    std::string dir = root / "work";
-    Workspace() { fs::create_directory(dir); }
-    std::string operator/(const std::string& name) const { return dir + "/" + name; }
-};
-
-std::vector<unsigned char> Pixels(const std::string& path, PixelType* type = nullptr) {
-    Frame f;
-    std::string error;
-    EXPECT_TRUE(ReadFrame(path, f, error)) << path << ": " << error;
-    if (!f.bitmap) {
-        return {};
-    }
-    const BitmapStorage* s = f.bitmap->Storage();
-    if (type != nullptr) {
-        *type = s->Type();
-    }
-    return std::vector<unsigned char>(s->Data(), s->Data() + s->BytesPerRow() * s->Height());
-}
-
-void MustRun(const Workspace& w, const std::string& args) {
-    const CommandResult r = Tempomark(w.dir, args);
-    ASSERT_EQ(r.exitCode, 0) << args << "\n" << r.err;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(SceneCommand, NewSetKeyAndShowSpeakInPlainWords) {
     Workspace w;
