@@ -3,6 +3,7 @@
 //   build/release/bench/bench_canvas
 // Counters, per frame: copy_ms (the bare copy), canvas_ms (construction +
 // drawing + write-back), glyph_ms (DrawStampText alone), ratio (canvas / copy).
+#include "host/HostProcess.h"
 #include "render/StampCanvas.h"
 
 #include <tempowin/gdi.h>
@@ -45,6 +46,8 @@ Bitmap Frame(int width, int height) {
 void BM_StampFrame(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const bool cold = state.range(2) != 0;
+    // As the host runs it: frame-sized blocks stay warm from frame to frame.
+    KeepFrameAllocationsWarm();
     Bitmap frame = Frame(width, height);
     BitmapStorage& storage = *frame.Storage();
     const size_t bytes = storage.BytesPerRow() * size_t(height);
