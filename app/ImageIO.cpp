@@ -112,12 +112,12 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
     // dividing on the way out would change pixels the filter never touched.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
-    auto in = OIIO::ImageInput::open(path, &config);
-    if (!in) {
-        error = Reason(OIIO::geterror());
+    auto in = OIIO::ImageInput::create(path);
+    OIIO::ImageSpec imageSpec;
+    if (!in || !in->open(path, imageSpec, config)) {
+        error = Reason(in ? in->geterror() : OIIO::geterror());
         return false;
     }
-    const OIIO::ImageSpec& imageSpec = in->spec();
     if (imageSpec.deep) {
         error = "deep images are not supported";
         return false;

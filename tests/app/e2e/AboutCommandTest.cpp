@@ -14,9 +14,10 @@ TEST(AboutCommand, WritesThePictureOfTheAboutBox) {
     TempDir dir;
     const CommandResult r = Tempomark(dir / "", "about --snapshot about.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto in = OIIO::ImageInput::open(dir / "about.png");
+    auto in = OIIO::ImageInput::create(dir / "about.png");
     ASSERT_TRUE(in);
-    const OIIO::ImageSpec& imageSpec = in->spec();
+    OIIO::ImageSpec imageSpec;
+    ASSERT_TRUE(in->open(dir / "about.png", imageSpec)) << in->geterror();
     // 189 x 115 dialog units at 6 x 13 base units, a 3-pixel frame, an 18-pixel caption.
     EXPECT_EQ(imageSpec.width, 284 + 6);
     EXPECT_EQ(imageSpec.height, 187 + 6 + 18);
