@@ -157,13 +157,11 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         PaintButton(hwnd, *w);
         return 0;
     case WM_SETFONT:
-        w->control.font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) {
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(w->control.font);
+    case WM_GETFONT: {
+        LRESULT result = 0;
+        AnswerFontMessage(hwnd, *w, msg, wParam, lParam, result);
+        return result;
+    }
     case BM_GETCHECK:
         return IsCheckKind(kind) ? w->control.check : BST_UNCHECKED;
     case BM_SETCHECK: {

@@ -75,6 +75,23 @@ void LoadImageResource(Window& w, const CREATESTRUCTA& cs) {
 
 } // namespace
 
+bool AnswerFontMessage(HWND hwnd, Window& w, UINT msg, WPARAM wParam, LPARAM lParam,
+                       LRESULT& result) {
+    if (msg == WM_SETFONT) {
+        w.control.font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) {
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        result = 0;
+        return true;
+    }
+    if (msg == WM_GETFONT) {
+        result = reinterpret_cast<LRESULT>(w.control.font);
+        return true;
+    }
+    return false;
+}
+
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto w = FindWindow(hwnd);
     if (!w) {
@@ -105,13 +122,11 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         PaintStatic(hwnd, *w);
         return 0;
     case WM_SETFONT:
-        w->control.font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) {
-            InvalidateRect(hwnd, nullptr, TRUE);
-        }
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(w->control.font);
+    case WM_GETFONT: {
+        LRESULT result = 0;
+        AnswerFontMessage(hwnd, *w, msg, wParam, lParam, result);
+        return result;
+    }
     case STM_GETIMAGE:
         return reinterpret_cast<LRESULT>(w->control.image);
     default:

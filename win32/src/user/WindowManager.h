@@ -82,6 +82,11 @@ bool WindowAndAncestorsVisible(const Window& window);
 void InvalidateTree(Window& window, const RECT* clientRect, bool erase);
 
 // The standard classes' window procedures.
+// WM_SETFONT and WM_GETFONT as every standard control answers them: true
+// when msg was one of the two, with its answer in result.
+bool AnswerFontMessage(HWND hwnd, Window& w, UINT msg, WPARAM wParam, LPARAM lParam,
+                       LRESULT& result);
+
 LRESULT CALLBACK ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK DialogWndProc(HWND, UINT, WPARAM, LPARAM);
