@@ -11,11 +11,13 @@ find_program(TEMPOMARK_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
 set(_rc_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_rc_source ${_rc_dir}/TEMPOMARK.rc)
 set(_rc_out ${PROJECT_BINARY_DIR}/ui/TEMPOMARK.res)
+# "--" ends the options: llvm-rc takes a path such as /check/... for the /C
+# (code page) option.
 add_custom_command(
     OUTPUT ${_rc_out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/ui
     COMMAND ${TEMPOMARK_LLVM_RC} /X /I ${PROJECT_SOURCE_DIR}/win32/include /I ${PROJECT_SOURCE_DIR}
-            /FO ${_rc_out} ${_rc_source}
+            /FO ${_rc_out} -- ${_rc_source}
     DEPENDS ${_rc_source} ${_rc_dir}/resource.h ${_rc_dir}/logo/tempomark_logo.bmp
             ${PROJECT_SOURCE_DIR}/filter/MakerText.h ${PROJECT_SOURCE_DIR}/win32/include/winuser.h
     COMMENT "Compiling the plug-in's resources"
