@@ -78,6 +78,22 @@ bool IsLeadByte(UINT codePage, unsigned byte) {
     return false;
 }
 
+std::vector<UINT> CharacterCodes(UINT codePage, const char* text, int count) {
+    std::vector<UINT> codes;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < count;) {
+        UINT code = bytes[i];
+        if (IsLeadByte(codePage, code) && i + 1 < count) {
+            code = code << 8 | bytes[i + 1];
+            i += 2;
+        } else {
+            i += 1;
+        }
+        codes.push_back(code);
+    }
+    return codes;
+}
+
 char32_t CodeToUnicode(UINT codePage, UINT code) {
     char in[2];
     size_t inLength;

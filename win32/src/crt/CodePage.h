@@ -4,6 +4,7 @@
 #include <windef.h>
 
 #include <string>
+#include <vector>
 
 namespace tempowin {
 
@@ -17,6 +18,10 @@ bool IsDoubleByteCodePage(UINT codePage);
 // The Unicode character of a GDI character code: a single byte, or a lead byte
 // times 256 plus its trail byte in a double-byte page.
 char32_t CodeToUnicode(UINT codePage, UINT code);
+
+// The character codes of count bytes of text: a lead byte and its trail byte
+// make one code; a lead byte without its trail byte stands alone.
+std::vector<UINT> CharacterCodes(UINT codePage, const char* text, int count);
 
 // Text in the code page, converted to UTF-8 for fontconfig; bytes that do not
 // convert are dropped.

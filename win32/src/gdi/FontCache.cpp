@@ -528,6 +528,18 @@ const Glyph* FindGlyph(RealizedFont& font, UINT codePage, UINT code, bool isGlyp
     return &c.glyphs.Insert(key, std::move(glyph), cost);
 }
 
+bool AdvanceOf(RealizedFont& font, UINT codePage, const std::vector<UINT>& codes, int64_t& width) {
+    width = 0;
+    for (UINT code : codes) {
+        const Glyph* glyph = FindGlyph(font, codePage, code, false);
+        if (glyph == nullptr) {
+            return false;
+        }
+        width += glyph->metrics.gmCellIncX;
+    }
+    return true;
+}
+
 void FlushCaches() {
     Caches& c = TheCaches();
     c.glyphs.Clear();

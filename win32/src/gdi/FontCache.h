@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ const std::string& FileOf(const RealizedFont& font);
 // that the font lacks gives its missing-glyph shape. Null when the glyph cannot
 // be loaded. The pointer is valid until the next call into this file.
 const Glyph* FindGlyph(RealizedFont& font, UINT codePage, UINT code, bool isGlyphIndex);
+
+// The sum of the codes' advances; false when a glyph cannot be loaded.
+bool AdvanceOf(RealizedFont& font, UINT codePage, const std::vector<UINT>& codes, int64_t& width);
 
 void FlushCaches();
 

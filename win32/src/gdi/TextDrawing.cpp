@@ -10,24 +10,6 @@ using namespace tempowin::gdi;
 
 namespace {
 
-// The character codes of a string in the current code page; a lead byte
-// without its trail byte stands alone, as the text queries read it.
-std::vector<UINT> CodesOf(UINT codePage, const char* text, int count) {
-    std::vector<UINT> codes;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (int i = 0; i < count;) {
-        UINT code = bytes[i];
-        if (tempowin::IsLeadByte(codePage, code) && i + 1 < count) {
-            code = code << 8 | bytes[i + 1];
-            i += 2;
-        } else {
-            i += 1;
-        }
-        codes.push_back(code);
-    }
-    return codes;
-}
-
 // Draws the text with its reference point at (x, y), within an extra clip
 // (surface coordinates) when one is given. Needs GdiLock().
 bool DrawString(HDC dc, int x, int y, UINT codePage, const char* text, int count,
@@ -47,14 +29,10 @@ bool DrawString(HDC dc, int x, int y, UINT codePage, const char* text, int count
     if (font == nullptr) {
         return false;
     }
-    const std::vector<UINT> codes = CodesOf(codePage, text, count);
+    const std::vector<UINT> codes = tempowin::CharacterCodes(codePage, text, count);
     int64_t width = 0;
-    for (UINT code : codes) {
-        const Glyph* g = FindGlyph(*font, codePage, code, false);
-        if (g == nullptr) {
-            return false;
-        }
-        width += g->metrics.gmCellIncX;
+    if (!AdvanceOf(*font, codePage, codes, width)) {
+        return false;
     }
     const TEXTMETRICA& tm = MetricsOf(*font);
     const bool updateCp = (s.textAlign & TA_UPDATECP) != 0;

@@ -45,22 +45,9 @@ extern "C" BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPS
     if (font == nullptr) {
         return FALSE;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     int64_t width = 0;
-    for (int i = 0; i < count;) {
-        UINT code = bytes[i];
-        // A lead byte with no trail byte inside count is measured on its own.
-        if (tempowin::IsLeadByte(codePage, code) && i + 1 < count) {
-            code = code << 8 | bytes[i + 1];
-            i += 2;
-        } else {
-            i += 1;
-        }
-        const Glyph* glyph = FindGlyph(*font, codePage, code, false);
-        if (glyph == nullptr) {
-            return FALSE;
-        }
-        width += glyph->metrics.gmCellIncX;
+    if (!AdvanceOf(*font, codePage, tempowin::CharacterCodes(codePage, text, count), width)) {
+        return FALSE;
     }
     size->cx = LONG(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
     size->cy = MetricsOf(*font).tmHeight;

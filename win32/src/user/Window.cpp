@@ -491,10 +491,7 @@ extern "C" BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
     if (w->style & WS_CHILD) {
         if (auto parent = FindWindow(w->parent)) {
             POINT origin = ClientOriginOnScreen(*parent);
-            rect->left += origin.x;
-            rect->right += origin.x;
-            rect->top += origin.y;
-            rect->bottom += origin.y;
+            OffsetRect(rect, origin.x, origin.y);
         }
     }
     return TRUE;
