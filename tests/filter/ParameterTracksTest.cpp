@@ -4,6 +4,7 @@
 #include "host/Interface.h"
 #include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
+#include "support/HostState.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,8 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
-        theHold.CancelAll();
-        theHold.ClearHistory();
+        testsupport::ResetHostState();
         Interface* main = GetMainInterface();
-        main->SetAnimateMode(false);
-        main->SetTime(0);
         main->SetFrameRate(30);
         main->SetAnimRange(Interval(0, 100 * 160));
     }

@@ -1,6 +1,7 @@
 #include "host/Control.h"
 #include "host/Hold.h"
 #include "host/Interface.h"
+#include "support/HostState.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
-    static void Reset() {
-        theHold.CancelAll();
-        theHold.ClearHistory();
-        GetMainInterface()->SetAnimateMode(false);
-    }
+    static void Reset() { testsupport::ResetHostState(); }
 
     static std::unique_ptr<KeyframeControl> NewFloat() {
         return std::unique_ptr<KeyframeControl>(GetKeyframeControl(NewDefaultFloatController()));

@@ -1,6 +1,7 @@
 #include "host/Hold.h"
 #include "host/Control.h"
 #include "host/Interface.h"
+#include "support/HostState.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,7 @@ protected:
         c->SetKey(160, &b, KeyInterpolation::Linear);
     }
     void TearDown() override { Reset(); }
-    static void Reset() {
-        theHold.CancelAll();
-        theHold.ClearHistory();
-        GetMainInterface()->SetAnimateMode(false);
-    }
+    static void Reset() { testsupport::ResetHostState(); }
     // A burst of edits of every kind: values, new keys, deleted keys, interpolation.
     void EditEverything() {
         GetMainInterface()->SetAnimateMode(true);

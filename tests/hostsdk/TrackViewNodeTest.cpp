@@ -2,6 +2,7 @@
 #include "host/Control.h"
 #include "host/Hold.h"
 #include "host/Interface.h"
+#include "support/HostState.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,7 @@ class TrackViewNodeTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
-    static void Reset() {
-        theHold.CancelAll();
-        theHold.ClearHistory();
-        GetMainInterface()->SetAnimateMode(false);
-    }
+    static void Reset() { testsupport::ResetHostState(); }
     std::unique_ptr<ITrackViewNode> node{CreateITrackViewNode()};
 };
 

@@ -23,6 +23,7 @@
 #include "host/Interface.h"
 #include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
+#include "support/HostState.h"
 #include "support/PluginModuleStub.h"
 #include "ui/resource.h"
 #include "ui/SetupDialog.h"
@@ -82,19 +83,13 @@ protected:
         host = CreateWindowExA(0, "SetupTestHost", "Host", WS_OVERLAPPED | WS_VISIBLE, 100, 50, 900,
                                700, nullptr, nullptr, nullptr, nullptr);
         TheManager->SetAppWnd(host);
-        theHold.CancelAll();
-        theHold.ClearHistory();
+        testsupport::ResetHostState();
         main = GetMainInterface();
-        main->SetAnimateMode(false);
-        main->SetTime(0);
         filter = std::make_unique<TimecodeFilter>();
     }
     void TearDown() override {
         filter.reset();
-        theHold.CancelAll();
-        theHold.ClearHistory();
-        main->SetAnimateMode(false);
-        main->SetTime(0);
+        testsupport::ResetHostState();
         TheManager->SetAppWnd(nullptr);
         DestroyWindow(host);
         SetTestModuleInstance(nullptr);
