@@ -22,9 +22,9 @@
 #include "host/Hold.h"
 #include "host/Interface.h"
 #include "host/TrackViewNode.h"
+#include "plugin/Exports.h"
 #include "render/ColorEncoding.h"
 #include "support/HostState.h"
-#include "support/PluginModuleStub.h"
 #include "ui/resource.h"
 #include "ui/SetupDialog.h"
 #include "ui/TrackChangeNotifier.h"
@@ -74,8 +74,7 @@ class SetupDialogTest : public testing::Test {
 protected:
     void SetUp() override {
         HINSTANCE instance = testing_support::MainProgramHandle();
-        SetTestModuleInstance(instance);
-        InitCustomControls(instance);
+        DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
         WNDCLASSA wc{};
         wc.lpfnWndProc = PlainWindowProc;
         wc.lpszClassName = "SetupTestHost";
@@ -92,7 +91,7 @@ protected:
         testsupport::ResetHostState();
         TheManager->SetAppWnd(nullptr);
         DestroyWindow(host);
-        SetTestModuleInstance(nullptr);
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     }
 
     // Runs the dialog; each step acts at one idle moment of its modal loop,

@@ -15,7 +15,7 @@
 #include "host/CustomControls.h"
 #include "host/Hold.h"
 #include "host/Interface.h"
-#include "support/PluginModuleStub.h"
+#include "plugin/Exports.h"
 #include "ui/resource.h"
 #include "win32/ModuleHandles.h"
 
@@ -78,15 +78,14 @@ class SetupSnapshotTest : public testing::Test {
 protected:
     void SetUp() override {
         HINSTANCE instance = testing_support::MainProgramHandle();
-        SetTestModuleInstance(instance);
-        InitCustomControls(instance);
+        DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
         theHold.CancelAll();
         GetMainInterface()->SetTime(0);
     }
     void TearDown() override {
         theHold.CancelAll();
         theHold.ClearHistory();
-        SetTestModuleInstance(nullptr);
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     }
     void Run(std::vector<std::function<void(HWND)>> steps) {
         size_t next = 0;
