@@ -1,5 +1,6 @@
 #include "app/RenderJob.h"
 
+#include "app/FrameTime.h"
 #include "app/SyntheticClip.h"
 #include "host/Interface.h"
 
@@ -183,10 +184,11 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     if (!o.input.empty()) {
         in = FramePattern::Parse(o.input, error);
     }
+    // The command has checked that every frame's ticks fit the host's time.
+    const auto ticks = [&](int frame) { return FrameTicks(o.frameRate, frame).value_or(0); };
     Interface* ip = GetMainInterface();
     ip->SetFrameRate(o.frameRate);
-    const int tpf = ip->GetTicksPerFrame();
-    ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));
+    ip->SetAnimRange(Interval(ticks(o.jobFirstFrame), ticks(o.jobLastFrame)));
     const int clipLength = o.jobLastFrame - o.jobFirstFrame + 1;
 
     // One job record a filter: each keeps the pointer it was given.
@@ -211,7 +213,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
         return true;
     };
     job.render = [&](int frame, Frame& f, std::string&) {
-        ip->SetTime(TimeValue(tpf * frame));
+        ip->SetTime(ticks(frame));
         for (size_t i = 0; i < filters.size(); ++i) {
             infos[i].jobFirstFrame = o.jobFirstFrame;
             infos[i].jobLastFrame = o.jobLastFrame;
