@@ -142,26 +142,8 @@ std::vector<uint32_t> Bits(const json& v, const std::string& at, size_t width) {
     return out;
 }
 
-json BitsJson(const std::vector<uint32_t>& bits) {
-    if (bits.size() == 1) {
-        return HexWord(bits[0]);
-    }
-    json a = json::array();
-    for (uint32_t b : bits) {
-        a.push_back(HexWord(b));
-    }
-    return a;
-}
-
-// Beside the bits, for readers; never read back. NaN and infinities have no JSON number.
-json ReadableJson(const std::vector<uint32_t>& bits) {
-    const auto one = [](uint32_t b) -> json {
-        const float f = std::bit_cast<float>(b);
-        if (!std::isfinite(f)) {
-            return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
-        }
-        return double(f);
-    };
+// One word as itself, several (a colour) as an array, each written by `one`.
+template <typename One> json PerWord(const std::vector<uint32_t>& bits, One one) {
     if (bits.size() == 1) {
         return one(bits[0]);
     }
@@ -170,6 +152,21 @@ json ReadableJson(const std::vector<uint32_t>& bits) {
         a.push_back(one(b));
     }
     return a;
+}
+
+json BitsJson(const std::vector<uint32_t>& bits) {
+    return PerWord(bits, [](uint32_t b) -> json { return HexWord(b); });
+}
+
+// Beside the bits, for readers; never read back. NaN and infinities have no JSON number.
+json ReadableJson(const std::vector<uint32_t>& bits) {
+    return PerWord(bits, [](uint32_t b) -> json {
+        const float f = std::bit_cast<float>(b);
+        if (!std::isfinite(f)) {
+            return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
+        }
+        return double(f);
+    });
 }
 
 // The time-code filter's "X" and "Y" tracks hold pixels as integer bit patterns.

@@ -42,6 +42,15 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
         }
         return true;
     };
+    const auto onOff = [&](const char* option, const std::string& text, auto& field) {
+        bool on;
+        if (!ParseOnOff(text, on)) {
+            error = std::string(option) + " takes on or off, not \"" + text + "\"";
+            return false;
+        }
+        field = on;
+        return true;
+    };
     if (p.start) {
         LONG parts[4];
         if (!ParseTimecode(*p.start, parts, error)) {
@@ -111,13 +120,8 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
     if (p.backColor && !animated(kTrackBackColor, *p.backColor)) {
         return false;
     }
-    if (p.box) {
-        bool on;
-        if (!ParseOnOff(*p.box, on)) {
-            error = "--box takes on or off, not \"" + *p.box + "\"";
-            return false;
-        }
-        c.useBackground = on ? 1 : 0;
+    if (p.box && !onOff("--box", *p.box, c.useBackground)) {
+        return false;
     }
     if (p.font) {
         if (p.font->empty() || p.font->size() >= LF_FACESIZE) {
@@ -131,13 +135,8 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
         error = "--weight takes 1-1000 or a name such as bold, not \"" + *p.weight + "\"";
         return false;
     }
-    if (p.italic) {
-        bool on;
-        if (!ParseOnOff(*p.italic, on)) {
-            error = "--italic takes on or off, not \"" + *p.italic + "\"";
-            return false;
-        }
-        c.logFont.lfItalic = on ? 1 : 0;
+    if (p.italic && !onOff("--italic", *p.italic, c.logFont.lfItalic)) {
+        return false;
     }
     f.config = RecordBytes(c);
     return true;

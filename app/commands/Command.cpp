@@ -34,6 +34,11 @@ SceneFilter* PickFilter(Scene& scene, int which, const std::string& path, std::s
     return &scene.filters[size_t(which - 1)];
 }
 
+void AddFilterOption(CLI::App& command, int& which) {
+    command.add_option("--filter", which, "Which filter (1 for the first)")
+        ->check(CLI::PositiveNumber);
+}
+
 void AddSceneSettingsOptions(CLI::App& command, SceneSettings& s) {
     command.add_option("--rate", s.rate,
                        "Scene frame rate (frames a second; divides " +

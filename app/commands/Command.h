@@ -56,6 +56,9 @@ std::unique_ptr<PluginHost> LoadPlugin(const GlobalOptions& global, int& code);
 // when the scene has fewer.
 SceneFilter* PickFilter(Scene& scene, int which, const std::string& path, std::string& error);
 
+// --filter N: which of the scene's filters a command works on (1 for the first).
+void AddFilterOption(CLI::App& command, int& which);
+
 // The options of `scene new` and `scene set`.
 void AddSceneSettingsOptions(CLI::App& command, SceneSettings& s);
 void AddFilterSettingsOptions(CLI::App& command, FilterSettings& p);

@@ -93,8 +93,7 @@ Command AddSceneKeyCommand(CLI::App& scene, const GlobalOptions&) {
                         "bits:0x... for raw 32-bit patterns");
     command->add_option("--interpolation", a->interpolation, "linear, constant or smooth");
     command->add_flag("--remove", a->remove, "Remove the key at this frame");
-    command->add_option("--filter", a->filter, "Which filter (1 for the first)")
-        ->check(CLI::PositiveNumber);
+    AddFilterOption(*command, a->filter);
     return {command, [a] { return Run(*a); }};
 }
 

@@ -46,8 +46,7 @@ Command AddSceneSetCommand(CLI::App& scene, const GlobalOptions&) {
                "(position, size, colours, value) is set at the current frame: the track's value "
                "when it has no keys, else a key there.");
     command->add_option("file", a->path, "Scene file")->required();
-    command->add_option("--filter", a->filter, "Which filter (1 for the first)")
-        ->check(CLI::PositiveNumber);
+    AddFilterOption(*command, a->filter);
     AddSceneSettingsOptions(*command, a->scene);
     AddFilterSettingsOptions(*command, a->plain);
     return {command, [a] { return Run(*a); }};

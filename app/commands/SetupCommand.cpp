@@ -156,8 +156,7 @@ Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
                  "the dialog's own path: animated values are written into their tracks at the "
                  "current frame, and OK keeps the plain settings (Cancel puts them back).");
     setup->add_option("scene", a->scene, "Scene file")->required();
-    setup->add_option("--filter", a->filter, "Which filter (1 for the first)")
-        ->check(CLI::PositiveNumber);
+    AddFilterOption(*setup, a->filter);
     setup->add_option("--steps", a->stepsFile, "A file of steps, one a line");
     setup
         ->add_option("--step", a->steps,
