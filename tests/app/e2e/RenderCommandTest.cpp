@@ -205,6 +205,31 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
     EXPECT_EQ(Pixels(w / "out/o.0001.png"), Pixels(w / "plate.0001.png"));
 }
 
+TEST(RenderCommand, ASplitRangeStampsByteForByteWhatTheWholeJobStamps) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 24 --frames 1001-1012 --frame-size 160x90 "
+               "--output whole/f.####.png");
+    // A time code that rolls over a second inside the range, on a moving, growing stamp.
+    MustRun(w, "scene set s.json --start 00:59:59:20 --fps 24 --size 18 --position 4,60");
+    MustRun(w, "scene key s.json --track x --frame 1001 --value 2");
+    MustRun(w, "scene key s.json --track x --frame 1012 --value 70");
+    MustRun(w, "scene key s.json --track size --frame 1012 --value 26");
+    MustRun(w, "render s.json -q");
+    // Chunks as a farm runs them: each a job of its own, in any order.
+    for (const char* chunk : {"1009-1012", "1001-1004", "1005-1008"}) {
+        MustRun(w, std::string("render s.json -q --frames ") + chunk + " -o split/f.####.png");
+    }
+    for (int f = 1001; f <= 1012; ++f) {
+        const std::string name = "/f." + std::to_string(f) + ".png";
+        const std::string whole = Slurp(w / ("whole" + name));
+        ASSERT_FALSE(whole.empty()) << name;
+        EXPECT_EQ(Slurp(w / ("split" + name)), whole) << name;
+    }
+    // Every frame stamps something of its own, so a frame counted wrong shows.
+    EXPECT_NE(Pixels(w / "whole/f.1004.png"), Pixels(w / "whole/f.1005.png"));
+    EXPECT_NE(Pixels(w / "whole/f.1008.png"), Pixels(w / "whole/f.1009.png"));
+}
+
 TEST(RenderCommand, AMissingOrForeignPluginIsAClearError) {
     Workspace w;
     WriteText(w / "not-a-plugin.flt", "plain text");
