@@ -52,20 +52,20 @@ protected:
     HWND host = nullptr;
 };
 
-TEST_F(AboutBoxTest, EnterEndsItWithOne) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoPressKey(dialog, VK_RETURN); }), 1);
-}
-
-TEST_F(AboutBoxTest, ClickingOkEndsItWithOne) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoClick(TempoFindControlByText(dialog, "OK")); }), 1);
-}
-
-TEST_F(AboutBoxTest, EscapeEndsItWithZero) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoPressKey(dialog, VK_ESCAPE); }), 0);
-}
-
-TEST_F(AboutBoxTest, TheCloseBoxEndsItWithZero) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoPressCloseBox(dialog); }), 0);
+TEST_F(AboutBoxTest, EnterAndOkEndItWithOneEscapeAndTheCloseBoxWithZero) {
+    const struct {
+        const char* how;
+        void (*act)(HWND dialog);
+        int result;
+    } cases[] = {
+        {"Enter", [](HWND dialog) { TempoPressKey(dialog, VK_RETURN); }, 1},
+        {"OK", [](HWND dialog) { TempoClick(TempoFindControlByText(dialog, "OK")); }, 1},
+        {"Escape", [](HWND dialog) { TempoPressKey(dialog, VK_ESCAPE); }, 0},
+        {"the close box", [](HWND dialog) { TempoPressCloseBox(dialog); }, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunWith(c.act), c.result) << c.how;
+    }
 }
 
 TEST_F(AboutBoxTest, OtherCommandsLeaveItOpen) {

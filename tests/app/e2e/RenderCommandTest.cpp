@@ -3,6 +3,7 @@
 
 #include "e2e/Workspace.h"
 #include "TempDir.h"
+#include "TestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,7 @@ using namespace e2e;
 namespace {
 
 Frame Noise(PixelType type, int channels, int seed) {
-    auto s = BitmapStorage::Create(type, 64, 40, channels);
-    const size_t bpc = s->BytesPerChannel();
-    for (size_t i = 0; i < s->BytesPerRow() * s->Height() / bpc; ++i) {
-        const uint32_t k = uint32_t((i + size_t(seed) * 7919) * 2654435761u);
-        unsigned char* p = s->Data() + i * bpc;
-        if (type == PixelType::Half) {
-            const uint16_t h = uint16_t(0x3000 + k % 0x1400); // up to about 4.0
-            std::memcpy(p, &h, 2);
-        } else {
-            std::memcpy(p, &k, bpc);
-        }
-    }
-    return MakeFrame(std::move(s));
+    return NoiseFrame(type, channels, 64, 40, seed);
 }
 
 void WriteSequence(const Workspace& w, const std::string& head, const std::string& ext,
