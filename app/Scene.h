@@ -1,5 +1,5 @@
-// Scene files: what the host keeps of a render job. JSON, documented in the
-// README. Configuration blocks are kept exactly as the filter saved them and
+// Scene files: what the host keeps of a render job. JSON, documented in
+// docs/scene-format.md. Configuration blocks are kept exactly as the filter saved them and
 // track values as 32-bit patterns, so nothing is lost on the way through.
 #pragma once
 
