@@ -2,6 +2,7 @@
 
 #include "app/FrameTime.h"
 #include "app/SyntheticClip.h"
+#include "app/TextParsers.h"
 #include "host/Interface.h"
 
 #include <algorithm>
@@ -88,11 +89,9 @@ std::vector<int> FindFrames(const FramePattern& pattern) {
             while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) {
                 ++j;
             }
-            if (j == i || j - i > 10) {
-                continue;
-            }
-            const long long f = std::strtoll(name.substr(i, j - i).c_str(), nullptr, 10);
-            if (f < -100'000'000 || f > 100'000'000) {
+            long long f = 0;
+            if (j - i > 10 ||
+                !ParseInteger(name.substr(i, j - i), -kFrameNumberLimit, kFrameNumberLimit, f)) {
                 continue;
             }
             const fs::path candidate = fs::path(pattern.Path(int(f)));
