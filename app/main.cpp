@@ -405,7 +405,7 @@ std::string Resolve(const std::string& pattern, const fs::path& base) {
 struct RenderArgs {
     std::string scene, input, output, frames, outputDir;
     int jobs = 0;
-    bool overwrite = false, keepGoing = false, quiet = false;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
 };
 
 int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
@@ -507,6 +507,31 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     o.quiet = a.quiet;
     o.progress = !a.quiet && isatty(STDERR_FILENO);
     o.cancel = &cancelRequested;
+    ResumePlan resumed;
+    if (a.skipExisting) {
+        resumed = SkipCompleteOutputs(o);
+        if (!a.quiet) {
+            for (const auto& [frame, why] : resumed.redo) {
+                std::fprintf(stderr,
+                             "tempomark: frame %d: the output is incomplete (%s); "
+                             "rendering it again\n",
+                             frame, why.c_str());
+            }
+            if (resumed.temporariesRemoved > 0) {
+                std::fprintf(stderr,
+                             "tempomark: removed %d hidden temporaries left by an interrupted "
+                             "run\n",
+                             resumed.temporariesRemoved);
+            }
+        }
+        if (o.frames.empty()) {
+            if (!a.quiet) {
+                std::printf("Nothing to render: all %zu outputs are complete\n",
+                            resumed.complete.size());
+            }
+            return 0;
+        }
+    }
 
     Interface* ip = GetMainInterface();
     ip->SetFrameRate(scene.frameRate);
@@ -529,8 +554,12 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     filters.clear();
     if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
-        std::printf("Rendered %d frames to %s\n", r.stats.written,
+        std::printf("Rendered %d frames to %s", r.stats.written,
                     (outDir.empty() ? std::string(".") : outDir.string()).c_str());
+        if (!resumed.complete.empty()) {
+            std::printf("; %zu were complete already", resumed.complete.size());
+        }
+        std::printf("\n");
     }
     return r.exitCode;
 }
@@ -727,7 +756,13 @@ int main(int argc, char** argv) {
         ->add_option("-j,--jobs", ra.jobs,
                      "Frames decoded and encoded at once (default: all cores)")
         ->check(CLI::Range(1, 1024));
-    render->add_flag("--overwrite", ra.overwrite, "Replace outputs that exist");
+    CLI::Option* overwriteFlag =
+        render->add_flag("--overwrite", ra.overwrite, "Replace outputs that exist");
+    render
+        ->add_flag("--skip-existing", ra.skipExisting,
+                   "Render only the outputs that are missing or incomplete (zero-length or "
+                   "unreadable), as a rerun of an interrupted job or a retried chunk does")
+        ->excludes(overwriteFlag);
     render->add_flag("--keep-going", ra.keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", ra.quiet, "No progress bar and no summary");

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tempomark;
 namespace fs = std::filesystem;
@@ -278,4 +280,54 @@ TEST(RenderCommand, TheStampChangesItsBoxAndNothingElseInEveryPixelType) {
     for (const auto& b : boxes) {
         EXPECT_EQ(b, boxes.front());
     }
+}
+
+TEST(RenderCommand, SkipExistingFinishesAnInterruptedJobAsOneUninterruptedJob) {
+    Workspace w;
+    WriteSequence(w, "plate", "exr", PixelType::Half, 4, 1, 6);
+    MustRun(w, "scene new s.json --rate 24 --frames 1-6 --input plate.####.exr --output "
+               "out/o.####.exr --size 12 --position 3,4");
+    MustRun(w, "render s.json -q -o whole/o.####.exr");
+
+    // The aftermath of a killed run: some outputs whole, one zero-length, one
+    // unreadable, one missing, and hidden temporaries of a dead writer and of a live one.
+    MustRun(w, "render s.json -q --frames 1-3,6");
+    const auto written = fs::last_write_time(w / "out/o.0001.exr");
+    fs::resize_file(w / "out/o.0002.exr", 0);
+    WriteText(w / "out/o.0003.exr", "not an image");
+    const pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    waitpid(dead, nullptr, 0);
+    const std::string deadTemp = "out/.o.0004.tempomark-" + std::to_string(dead) + "-0.exr";
+    const std::string liveTemp = "out/.o.0005.tempomark-" + std::to_string(getpid()) + "-0.exr";
+    WriteText(w / deadTemp, "half a frame");
+    WriteText(w / liveTemp, "being written");
+
+    const CommandResult r = Tempomark(w.dir, "render s.json --skip-existing -j 2");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("frame 2: the output is incomplete (zero-length)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("frame 3: the output is incomplete (unreadable"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("removed 1 hidden temporaries"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Rendered 4 frames to "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 2 were complete already"), std::string::npos) << r.out;
+    EXPECT_EQ(fs::last_write_time(w / "out/o.0001.exr"), written); // skipped, not rewritten
+
+    // Byte for byte the uninterrupted job's files; the live writer's temporary stays.
+    EXPECT_TRUE(fs::exists(w / liveTemp));
+    fs::remove(w / liveTemp);
+    for (int f = 1; f <= 6; ++f) {
+        const std::string name = "o.000" + std::to_string(f) + ".exr";
+        EXPECT_TRUE(Slurp(w / ("out/" + name)) == Slurp(w / ("whole/" + name))) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(w / "out"), fs::directory_iterator()), 6);
+
+    const CommandResult again = Tempomark(w.dir, "render s.json --skip-existing");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("Nothing to render: all 6 outputs are complete"), std::string::npos)
+        << again.out;
+    EXPECT_EQ(Tempomark(w.dir, "render s.json --skip-existing --overwrite").exitCode, 2);
 }
