@@ -1,6 +1,7 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
 #include "app/AboutCommand.h"
+#include "app/FarmCommand.h"
 #include "app/FramePattern.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
@@ -849,6 +850,9 @@ int main(int argc, char** argv) {
                          "Write a picture of the about box as it appears (PNG, TIFF, ...)");
     aboutCmd->add_flag("--overwrite", aboutOverwrite, "Replace the picture if it exists");
 
+    FarmArgs farm;
+    AddFarmCommand(app, farm);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -859,6 +863,9 @@ int main(int argc, char** argv) {
     std::string error;
     if (render->parsed()) {
         return RunRenderCommand(ra, pluginPath);
+    }
+    if (farm.farm->parsed()) {
+        return RunFarmCommand(farm, pluginPath);
     }
     if (infoCmd->parsed()) {
         return RunInfo(pluginPath);
