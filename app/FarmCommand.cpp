@@ -170,6 +170,12 @@ int RunSlurm(const FarmArgs& a, const std::string& pluginPath) {
     const std::string farmDir = Absolute(a.farmDir);
     const std::string base = JobName(job.scene);
     std::string error;
+    job.name = base;
+    job.folder = farmDir + "/" + job.name;
+    auto script = SlurmBatchScript(job, all, error);
+    if (!script) {
+        return Complain(kExitUsage, error); // before anything is made
+    }
     std::error_code ec;
     if (!a.dryRun) {
         fs::create_directories(farmDir, ec);
@@ -177,25 +183,16 @@ int RunSlurm(const FarmArgs& a, const std::string& pluginPath) {
             return Complain(kExitFailed,
                             "cannot make the farm folder \"" + farmDir + "\": " + ec.message());
         }
-    }
-    // A fresh folder of the job's own; a name taken by another job gets a number.
-    for (int n = 1;; ++n) {
-        job.name = n == 1 ? base : base + "-" + std::to_string(n);
-        job.folder = farmDir + "/" + job.name;
-        if (a.dryRun || fs::create_directory(job.folder, ec)) {
-            break;
+        // A fresh folder of the job's own; a name taken by another job gets a number.
+        for (int n = 1; !fs::create_directory(job.folder, ec); ++n) {
+            if (ec || n > 100) {
+                return Complain(kExitFailed, "cannot make the job folder \"" + job.folder +
+                                                 "\": " + (ec ? ec.message() : "taken"));
+            }
+            job.name = base + "-" + std::to_string(n + 1);
+            job.folder = farmDir + "/" + job.name;
         }
-        if (ec || n > 100) {
-            return Complain(kExitFailed, "cannot make the job folder \"" + job.folder +
-                                             "\": " + (ec ? ec.message() : "taken"));
-        }
-    }
-    const auto script = SlurmBatchScript(job, all, error);
-    if (!script) {
-        if (!a.dryRun) {
-            fs::remove(job.folder, ec);
-        }
-        return Complain(kExitUsage, error);
+        script = SlurmBatchScript(job, all, error);
     }
     if (a.dryRun) {
         std::fputs(script->c_str(), stdout);

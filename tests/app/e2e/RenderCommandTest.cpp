@@ -58,7 +58,8 @@ TEST(RenderCommand, HelpOnEveryCommand) {
     Workspace w;
     for (const char* args :
          {"--help", "render --help", "scene --help", "scene new --help", "scene set --help",
-          "scene key --help", "scene show --help", "info --help"}) {
+          "scene key --help", "scene show --help", "info --help", "farm --help", "farm plan --help",
+          "farm slurm --help", "farm status --help", "farm wait --help", "farm retry --help"}) {
         const CommandResult r = Tempomark(w.dir, args);
         EXPECT_EQ(r.exitCode, 0) << args;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args;
