@@ -95,8 +95,18 @@ std::optional<std::string> SlurmBatchScript(const FarmJob& job, const std::vecto
          ";;\n";
     s << "esac\n";
     s << "echo \"tempomark farm: chunk $SLURM_ARRAY_TASK_ID on $(hostname), $cpus CPUs\"\n";
-    s << "\"$@\" -j \"$cpus\"\n";
-    s << "status=$?\n";
+    // A cancelled task's signal reaches every process of the task. The shell
+    // stays until the chunk has finished the frames it is writing: were it to
+    // go first, the scheduler would count the task ended while frames are
+    // still being renamed into place.
+    s << "trap : TERM INT\n";
+    s << "\"$@\" -j \"$cpus\" &\n";
+    s << "chunk=$!\n";
+    s << "while :; do\n";
+    s << "    wait \"$chunk\"\n";
+    s << "    status=$?\n";
+    s << "    kill -0 \"$chunk\" 2>/dev/null || break\n";
+    s << "done\n";
     s << "echo \"tempomark farm: chunk $SLURM_ARRAY_TASK_ID ended with exit code $status\"\n";
     s << "exit \"$status\"\n";
     return s.str();

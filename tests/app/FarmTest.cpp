@@ -124,6 +124,32 @@ TEST(SlurmBatch, TheScriptRunsTheTasksChunkWithTheTasksCpus) {
     EXPECT_NE(none.err.find("this job has no chunk 1"), std::string::npos) << none.err;
 }
 
+TEST(SlurmBatch, ACancelledTaskEndsOnlyOnceItsChunkHasFinishedWriting) {
+    TempDir dir;
+    FarmJob job = TwoChunkJob(dir.path);
+    // A chunk that takes a while to finish after SIGTERM, as a render does.
+    job.chunks[0].command = {"sh", "-c",
+                             "echo $$ >" + dir / "pid" +
+                                 "; trap 'sleep 0.3; echo chunk finished; exit 130' TERM; "
+                                 "while :; do sleep 0.02; done",
+                             "chunk"};
+    std::string error;
+    const auto script = SlurmBatchScript(job, {1}, error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(WriteFileAtomically(dir / "job.sh", *script, error));
+    // As the scheduler cancels: SIGTERM to every process of the task at once.
+    const ProgramRun run =
+        RunProgram({"sh", "-c",
+                    "cd \"$1\" || exit 1; SLURM_ARRAY_TASK_ID=1 sh job.sh & task=$!; "
+                    "while [ ! -s \"$1/pid\" ]; do sleep 0.01; done; "
+                    "kill -TERM $task $(cat \"$1/pid\"); wait $task; echo \"task ended with $?\"",
+                    "test", dir.path});
+    EXPECT_NE(run.out.find("chunk finished\ntempomark farm: chunk 1 ended with exit code 130\n"
+                           "task ended with 130\n"),
+              std::string::npos)
+        << run.out << run.err;
+}
+
 TEST(SlurmBatch, NamesThatAnSbatchLineCannotHoldAreRefused) {
     struct Case {
         std::string folder, partition, message;
