@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -265,16 +266,38 @@ bool ReadStatus(const FarmJob& job, OutputCache& outputs, std::vector<ChunkStatu
     return true;
 }
 
-int RunStatus(const FarmArgs& a) {
+// The job that JOB names and the pattern of its outputs; an exit code when
+// they cannot be had.
+struct OpenedJob {
+    std::optional<FarmJob> job;
+    std::optional<FramePattern> pattern;
+    int code = 0;
+};
+
+OpenedJob OpenJob(const FarmArgs& a) {
+    OpenedJob o;
     std::string error;
-    const auto job = FindFarmJob(a.job, a.farmDir, error);
-    if (!job) {
-        return Complain(kExitUsage, error);
+    o.job = FindFarmJob(a.job, a.farmDir, error);
+    if (o.job) {
+        o.pattern = FramePattern::Parse(o.job->output, error);
+        if (!o.pattern) {
+            error = o.job->File() + ": " + error;
+        }
     }
-    const auto pattern = FramePattern::Parse(job->output, error);
-    if (!pattern) {
-        return Complain(kExitUsage, job->File() + ": " + error);
+    if (!o.pattern) {
+        o.code = Complain(kExitUsage, error);
     }
+    return o;
+}
+
+int RunStatus(const FarmArgs& a) {
+    OpenedJob opened = OpenJob(a);
+    if (opened.code != 0) {
+        return opened.code;
+    }
+    const auto& job = opened.job;
+    const auto& pattern = opened.pattern;
+    std::string error;
     OutputCache outputs(*pattern);
     std::vector<ChunkStatus> status;
     if (!ReadStatus(*job, outputs, status, error)) {
@@ -285,15 +308,13 @@ int RunStatus(const FarmArgs& a) {
 }
 
 int RunWait(const FarmArgs& a) {
+    OpenedJob opened = OpenJob(a);
+    if (opened.code != 0) {
+        return opened.code;
+    }
+    const auto& job = opened.job;
+    const auto& pattern = opened.pattern;
     std::string error;
-    const auto job = FindFarmJob(a.job, a.farmDir, error);
-    if (!job) {
-        return Complain(kExitUsage, error);
-    }
-    const auto pattern = FramePattern::Parse(job->output, error);
-    if (!pattern) {
-        return Complain(kExitUsage, job->File() + ": " + error);
-    }
     OutputCache outputs(*pattern);
     const auto start = std::chrono::steady_clock::now();
     std::map<int, ChunkState> seen;
@@ -342,15 +363,13 @@ int RunWait(const FarmArgs& a) {
 }
 
 int RunRetry(const FarmArgs& a) {
+    OpenedJob opened = OpenJob(a);
+    if (opened.code != 0) {
+        return opened.code;
+    }
+    auto& job = opened.job;
+    const auto& pattern = opened.pattern;
     std::string error;
-    auto job = FindFarmJob(a.job, a.farmDir, error);
-    if (!job) {
-        return Complain(kExitUsage, error);
-    }
-    const auto pattern = FramePattern::Parse(job->output, error);
-    if (!pattern) {
-        return Complain(kExitUsage, job->File() + ": " + error);
-    }
     OutputCache outputs(*pattern);
     std::vector<ChunkStatus> status;
     if (!ReadStatus(*job, outputs, status, error)) {

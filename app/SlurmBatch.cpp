@@ -15,13 +15,19 @@ bool ReadNumber(std::string_view s, long& v) {
     return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
 
-std::vector<std::string> Fields(const std::string& line, char sep) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    for (std::string f; std::getline(in, f, sep);) {
-        fields.push_back(f);
+// The |-separated fields of each line of a table the scheduler printed.
+std::vector<std::vector<std::string>> Rows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::stringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        for (std::string f; std::getline(in, f, '|');) {
+            fields.push_back(f);
+        }
+        rows.push_back(std::move(fields));
     }
-    return fields;
+    return rows;
 }
 
 std::string FirstLine(const std::string& text) {
@@ -134,9 +140,7 @@ std::optional<long> SubmitBatch(const std::string& scriptPath, std::string& erro
 
 std::vector<TaskState> ParseSqueue(const std::string& text) {
     std::vector<TaskState> tasks;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const auto f = Fields(line, '|');
+    for (const auto& f : Rows(text)) {
         long job = 0, task = 0;
         // A pending array not yet split shows a range as its task ("5-8"): -r avoids it.
         if (f.size() >= 3 && ReadNumber(f[0], job) && ReadNumber(f[1], task)) {
@@ -148,9 +152,7 @@ std::vector<TaskState> ParseSqueue(const std::string& text) {
 
 std::vector<TaskState> ParseSacct(const std::string& text) {
     std::vector<TaskState> tasks;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        const auto f = Fields(line, '|');
+    for (const auto& f : Rows(text)) {
         if (f.size() < 2) {
             continue;
         }
