@@ -290,11 +290,7 @@ OpenedJob OpenJob(const FarmArgs& a) {
     return o;
 }
 
-int RunStatus(const FarmArgs& a) {
-    OpenedJob opened = OpenJob(a);
-    if (opened.code != 0) {
-        return opened.code;
-    }
+int RunStatus(const FarmArgs& a, OpenedJob& opened) {
     const auto& job = opened.job;
     const auto& pattern = opened.pattern;
     std::string error;
@@ -307,11 +303,7 @@ int RunStatus(const FarmArgs& a) {
     return 0;
 }
 
-int RunWait(const FarmArgs& a) {
-    OpenedJob opened = OpenJob(a);
-    if (opened.code != 0) {
-        return opened.code;
-    }
+int RunWait(const FarmArgs& a, OpenedJob& opened) {
     const auto& job = opened.job;
     const auto& pattern = opened.pattern;
     std::string error;
@@ -362,11 +354,7 @@ int RunWait(const FarmArgs& a) {
     return 0;
 }
 
-int RunRetry(const FarmArgs& a) {
-    OpenedJob opened = OpenJob(a);
-    if (opened.code != 0) {
-        return opened.code;
-    }
+int RunRetry(const FarmArgs& a, OpenedJob& opened) {
     auto& job = opened.job;
     const auto& pattern = opened.pattern;
     std::string error;
@@ -495,13 +483,17 @@ int RunFarmCommand(const FarmArgs& a, const std::string& pluginPath) {
     if (a.slurm->parsed()) {
         return RunSlurm(a, pluginPath);
     }
+    OpenedJob opened = OpenJob(a);
+    if (opened.code != 0) {
+        return opened.code;
+    }
     if (a.status->parsed()) {
-        return RunStatus(a);
+        return RunStatus(a, opened);
     }
     if (a.wait->parsed()) {
-        return RunWait(a);
+        return RunWait(a, opened);
     }
-    return RunRetry(a);
+    return RunRetry(a, opened);
 }
 
 } // namespace tempomark
