@@ -144,6 +144,10 @@ int Submit(FarmJob& job, const std::vector<int>& chunks, const std::string& scri
     if (!WriteFileAtomically(scriptPath, script, why)) {
         return Complain(kExitFailed, scriptPath + ": cannot write the batch script: " + why);
     }
+    // Recorded before it runs: a job that cannot be recorded is not submitted.
+    if (!SaveFarmJob(job, error)) {
+        return Complain(kExitFailed, error);
+    }
     const auto id = SubmitBatch(scriptPath, error);
     if (!id) {
         return Complain(kExitFailed, error);
@@ -348,8 +352,8 @@ int RunWait(const FarmArgs& a, OpenedJob& opened) {
         return s.state == ChunkState::Done;
     });
     if (!allDone) {
-        return Complain(kExitFailed,
-                        "some chunks failed; tempomark farm retry " + a.job + " runs them again");
+        return Complain(kExitFailed, "some chunks failed; tempomark farm retry " +
+                                         ShellQuote(a.job) + " runs them again");
     }
     return 0;
 }

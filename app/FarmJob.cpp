@@ -52,8 +52,14 @@ std::string FarmJobToJson(const FarmJob& job) {
 }
 
 bool SaveFarmJob(const FarmJob& job, std::string& error) {
-    std::string why;
-    if (!WriteFileAtomically(job.File(), FarmJobToJson(job), why)) {
+    std::string text, why;
+    try {
+        text = FarmJobToJson(job);
+    } catch (const json::exception&) {
+        error = job.File() + ": cannot record the job: a path or name in it is not valid UTF-8";
+        return false;
+    }
+    if (!WriteFileAtomically(job.File(), text, why)) {
         error = job.File() + ": cannot write the job file: " + why;
         return false;
     }

@@ -35,6 +35,7 @@ struct FarmJob {
 
 inline constexpr int kFarmJobFormatVersion = 1;
 
+// Throws nlohmann::json's type_error for text that is not valid UTF-8.
 std::string FarmJobToJson(const FarmJob& job);
 bool SaveFarmJob(const FarmJob& job, std::string& error);
 // Reads FOLDER/job.json; the folder is where the file is now.

@@ -220,6 +220,11 @@ TEST(FarmJob, TheJobFileKeepsWhatWasSubmittedAndIsFoundByIdFolderOrFile) {
     EXPECT_FALSE(FindFarmJob("13", farm.path, error));
     EXPECT_NE(error.find("no farm job \"13\""), std::string::npos) << error;
 
+    FarmJob odd = job;
+    odd.scene = "/shows/\xFF.json"; // a name the file system takes but JSON cannot hold
+    EXPECT_FALSE(SaveFarmJob(odd, error));
+    EXPECT_NE(error.find("not valid UTF-8"), std::string::npos) << error;
+
     ASSERT_TRUE(WriteFileAtomically(job.File(), "{\"tempomark_farm_job\": 1}", error));
     EXPECT_FALSE(LoadFarmJob(job.File(), error));
     EXPECT_NE(error.find("not a farm job file"), std::string::npos) << error;
