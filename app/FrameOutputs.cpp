@@ -28,8 +28,8 @@ OutputCheck CheckOutput(const std::string& path) {
         }
         return {OutputState::Incomplete, why.empty() ? "unreadable" : "unreadable: " + why};
     }
-    const OIIO::ImageSpec& spec = in->spec();
-    if (spec.width < 1 || spec.height < 1 || spec.nchannels < 1) {
+    const OIIO::ImageSpec& imageSpec = in->spec();
+    if (imageSpec.width < 1 || imageSpec.height < 1 || imageSpec.nchannels < 1) {
         return {OutputState::Incomplete, "its header holds no image"};
     }
     return {OutputState::Complete, ""};

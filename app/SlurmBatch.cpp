@@ -44,22 +44,22 @@ bool SafeInBatchOption(const std::string& text, bool list) {
     });
 }
 
-std::string ArraySpec(std::vector<int> chunks) {
+std::string ArrayIndices(std::vector<int> chunks) {
     std::sort(chunks.begin(), chunks.end());
     chunks.erase(std::unique(chunks.begin(), chunks.end()), chunks.end());
-    std::string spec;
+    std::string indices;
     for (size_t i = 0; i < chunks.size();) {
         size_t end = i + 1;
         while (end < chunks.size() && chunks[end] == chunks[end - 1] + 1) {
             ++end;
         }
-        spec += (spec.empty() ? "" : ",") + std::to_string(chunks[i]);
+        indices += (indices.empty() ? "" : ",") + std::to_string(chunks[i]);
         if (end - i > 1) {
-            spec += "-" + std::to_string(chunks[end - 1]);
+            indices += "-" + std::to_string(chunks[end - 1]);
         }
         i = end;
     }
-    return spec;
+    return indices;
 }
 
 std::optional<std::string> SlurmBatchScript(const FarmJob& job, const std::vector<int>& chunks,
@@ -78,7 +78,7 @@ std::optional<std::string> SlurmBatchScript(const FarmJob& job, const std::vecto
     std::ostringstream s;
     s << "#!/bin/sh\n";
     s << "#SBATCH --job-name=" << job.SlurmName() << "\n";
-    s << "#SBATCH --array=" << ArraySpec(chunks) << "\n";
+    s << "#SBATCH --array=" << ArrayIndices(chunks) << "\n";
     s << "#SBATCH --output=" << job.folder << "/chunk-%a.job%A.log\n";
     s << "#SBATCH --chdir=" << job.folder << "\n";
     if (job.cpus > 0) {

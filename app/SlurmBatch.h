@@ -17,7 +17,7 @@ namespace tempomark {
 bool SafeInBatchOption(const std::string& text, bool list = false);
 
 // "1-4", "3,5-7": the array tasks of these chunks.
-std::string ArraySpec(std::vector<int> chunks);
+std::string ArrayIndices(std::vector<int> chunks);
 
 // The batch script that runs these chunks of the job as one job array. Every
 // chunk's command is written with each word quoted for the shell; the task's

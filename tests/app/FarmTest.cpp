@@ -171,7 +171,7 @@ TEST(SlurmBatch, NamesThatAnSbatchLineCannotHoldAreRefused) {
     job.partition = "short,long";
     std::string error;
     EXPECT_TRUE(SlurmBatchScript(job, {1, 2}, error)) << error;
-    EXPECT_EQ(ArraySpec({5, 1, 2, 3, 7, 8, 3}), "1-3,5,7-8");
+    EXPECT_EQ(ArrayIndices({5, 1, 2, 3, 7, 8, 3}), "1-3,5,7-8");
 }
 
 TEST(SlurmBatch, ReadsTheSchedulersAnswers) {
