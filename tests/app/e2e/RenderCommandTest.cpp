@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace tempomark;
@@ -331,4 +334,44 @@ TEST(RenderCommand, SkipExistingFinishesAnInterruptedJobAsOneUninterruptedJob) {
     EXPECT_NE(again.out.find("Nothing to render: all 6 outputs are complete"), std::string::npos)
         << again.out;
     EXPECT_EQ(Tempomark(w.dir, "render s.json --skip-existing --overwrite").exitCode, 2);
+}
+
+TEST(RenderCommand, AJobKilledMidwayResumesToTheBytesOfOneUninterruptedJob) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 24 --frames 1-8 --output out/o.####.png --frame-size "
+               "3840x2160");
+    MustRun(w, "render s.json -q -o whole/o.####.png");
+    const pid_t job = fork();
+    if (job == 0) {
+        if (chdir(w.dir.c_str()) != 0) {
+            _exit(126);
+        }
+        execl(TEMPOMARK_INSTALLED, TEMPOMARK_INSTALLED, "render", "s.json", "-q", "-j", "2",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(w / "out/o.0002.png") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(job, SIGKILL);
+    waitpid(job, nullptr, 0);
+    ASSERT_FALSE(fs::exists(w / "out/o.0008.png")) << "the job ended before it was killed";
+
+    const CommandResult r = Tempomark(w.dir, "render s.json --skip-existing");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(" were complete already"), std::string::npos) << r.out;
+    // The very files of the uninterrupted job, and nothing else: the killed
+    // job's hidden temporaries are gone.
+    std::vector<std::string> out, whole;
+    for (const auto& e : fs::directory_iterator(w / "out")) {
+        out.push_back(e.path().filename().string());
+        EXPECT_TRUE(Slurp(e.path().string()) == Slurp(w / ("whole/" + out.back()))) << out.back();
+    }
+    for (const auto& e : fs::directory_iterator(w / "whole")) {
+        whole.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(out, whole);
 }
