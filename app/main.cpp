@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     commands.push_back(AddInfoCommand(app, global));
     commands.push_back(AddSetupCommand(app, global));
     commands.push_back(AddAboutCommand(app, global));
+    commands.push_back(AddFarmCommand(app, global));
 
     try {
         app.parse(argc, argv);

@@ -44,6 +44,7 @@ Command AddSceneShowCommand(CLI::App& scene, const GlobalOptions& global);
 Command AddSetupCommand(CLI::App& app, const GlobalOptions& global);
 Command AddAboutCommand(CLI::App& app, const GlobalOptions& global);
 Command AddInfoCommand(CLI::App& app, const GlobalOptions& global);
+Command AddFarmCommand(CLI::App& app, const GlobalOptions& global);
 
 // "tempomark: <message>" on stderr; returns code.
 int Complain(int code, const std::string& message);

@@ -24,7 +24,7 @@ namespace {
 struct RenderArgs {
     std::string scene, input, output, frames, outputDir;
     int jobs = 0;
-    bool overwrite = false, keepGoing = false, quiet = false;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
 };
 
 std::atomic<bool> cancelRequested{false};
@@ -185,6 +185,31 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     o.quiet = a.quiet;
     o.progress = !a.quiet && isatty(STDERR_FILENO);
     o.cancel = &cancelRequested;
+    ResumePlan resumed;
+    if (a.skipExisting) {
+        resumed = SkipCompleteOutputs(o);
+        if (!a.quiet) {
+            for (const auto& [frame, why] : resumed.redo) {
+                std::fprintf(stderr,
+                             "tempomark: frame %d: the output is incomplete (%s); "
+                             "rendering it again\n",
+                             frame, why.c_str());
+            }
+            if (resumed.temporariesRemoved > 0) {
+                std::fprintf(stderr,
+                             "tempomark: removed %d hidden temporaries left by an interrupted "
+                             "run\n",
+                             resumed.temporariesRemoved);
+            }
+        }
+        if (o.frames.empty()) {
+            if (!a.quiet) {
+                std::printf("Nothing to render: all %zu outputs are complete\n",
+                            resumed.complete.size());
+            }
+            return 0;
+        }
+    }
 
     SetHostTime(scene);
     std::vector<FilterPtr> filters;
@@ -205,8 +230,12 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     filters.clear();
     if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
-        std::printf("Rendered %d frames to %s\n", r.stats.written,
+        std::printf("Rendered %d frames to %s", r.stats.written,
                     (outDir.empty() ? std::string(".") : outDir.string()).c_str());
+        if (!resumed.complete.empty()) {
+            std::printf("; %zu were complete already", resumed.complete.size());
+        }
+        std::printf("\n");
     }
     return r.exitCode;
 }
@@ -230,7 +259,13 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
         ->add_option("-j,--jobs", a->jobs,
                      "Frames decoded and encoded at once (default: all cores)")
         ->check(CLI::Range(1, 1024));
-    render->add_flag("--overwrite", a->overwrite, "Replace outputs that exist");
+    CLI::Option* overwriteFlag =
+        render->add_flag("--overwrite", a->overwrite, "Replace outputs that exist");
+    render
+        ->add_flag("--skip-existing", a->skipExisting,
+                   "Render only the outputs that are missing or incomplete (zero-length or "
+                   "unreadable), as a rerun of an interrupted job or a retried chunk does")
+        ->excludes(overwriteFlag);
     render->add_flag("--keep-going", a->keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", a->quiet, "No progress bar and no summary");
