@@ -286,7 +286,7 @@ extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateNam
         return -1;
     }
     if (parent && !IsWindow(parent)) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
     HWND dialog = CreateDialogFromTemplate(instance, t, parent, proc, initParam);
@@ -305,7 +305,7 @@ extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateNam
 extern "C" BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     DialogState* state = StateOf(dialog);
     if (!state) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     state->ended = true;
@@ -476,7 +476,7 @@ extern "C" HWND WINAPI GetDlgItem(HWND dialog, int id) {
             return child;
         }
     }
-    SetLastError(1421); // ERROR_CONTROL_ID_NOT_FOUND
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
     return nullptr;
 }
 

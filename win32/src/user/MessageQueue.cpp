@@ -13,8 +13,6 @@ namespace tempowin::user {
 
 namespace {
 
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
-
 struct Queue {
     std::mutex mutex;
     std::condition_variable posted;
@@ -147,7 +145,7 @@ using namespace tempowin::user;
 extern "C" LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto w = FindWindow(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     // The shared pointer keeps the record alive even if the window is
@@ -162,7 +160,7 @@ extern "C" BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     } else {
         auto w = FindWindow(hwnd);
         if (!w) {
-            SetLastError(kErrorInvalidWindowHandle);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         queue = QueueOf(w->thread);
@@ -233,7 +231,7 @@ extern "C" BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT f
 extern "C" BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (msg == nullptr ||
         (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd))) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
     Queue& q = ThisQueue();
@@ -298,7 +296,7 @@ extern "C" BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     }
     auto w = FindWindow(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     InvalidateTree(*w, rect, erase != FALSE);
@@ -308,7 +306,7 @@ extern "C" BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 extern "C" BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
     auto w = FindWindow(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     // The update area is kept as one rectangle: it is validated when the
@@ -336,7 +334,7 @@ extern "C" BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
 extern "C" BOOL WINAPI UpdateWindow(HWND hwnd) {
     auto w = FindWindow(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (w->updatePending && WindowAndAncestorsVisible(*w)) {
@@ -349,7 +347,7 @@ extern "C" BOOL WINAPI UpdateWindow(HWND hwnd) {
 extern "C" HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     auto w = FindWindow(hwnd);
     if (!w || paint == nullptr) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     *paint = PAINTSTRUCT{};

@@ -12,13 +12,6 @@ namespace tempowin::user {
 
 namespace {
 
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
-constexpr DWORD kErrorTlwWithChild = 1406;
-constexpr DWORD kErrorCannotFindClass = 1407;
-constexpr DWORD kErrorClassExists = 1410;
-constexpr DWORD kErrorClassDoesNotExist = 1411;
-constexpr DWORD kErrorInvalidIndex = 1413;
-
 // The virtual screen a window can be placed on: there is no display.
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
@@ -93,7 +86,7 @@ std::shared_ptr<WindowClass> LookUpClass(LPCSTR name, HINSTANCE instance, bool l
 std::shared_ptr<Window> Need(HWND handle) {
     auto w = FindWindow(handle);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     }
     return w;
 }
@@ -226,7 +219,7 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
                           int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                           LPVOID param, size_t minExtra, std::unique_ptr<DialogState> dialog) {
     if (className == nullptr) {
-        SetLastError(kErrorCannotFindClass);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     std::shared_ptr<WindowClass> cls;
@@ -235,12 +228,12 @@ HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DW
         cls = LookUpClass(className, instance, false);
     }
     if (!cls) {
-        SetLastError(kErrorCannotFindClass);
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
     auto parentWindow = parent ? FindWindow(parent) : nullptr;
     if ((style & WS_CHILD) && !parentWindow) {
-        SetLastError(parent ? kErrorInvalidWindowHandle : kErrorTlwWithChild);
+        SetLastError(parent ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
     if (x == CW_USEDEFAULT) {
@@ -329,7 +322,7 @@ extern "C" ATOM WINAPI RegisterClassA(const WNDCLASSA* wndClass) {
     bool global = (wndClass->style & CS_GLOBALCLASS) != 0;
     auto existing = LookUpClass(wndClass->lpszClassName, wndClass->hInstance, !global);
     if (existing && (existing->global == global)) {
-        SetLastError(kErrorClassExists);
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
     auto cls = std::make_shared<WindowClass>();
@@ -345,14 +338,14 @@ extern "C" ATOM WINAPI RegisterClassA(const WNDCLASSA* wndClass) {
 
 extern "C" BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     if (className == nullptr) {
-        SetLastError(kErrorClassDoesNotExist);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
     std::lock_guard lock(tableMutex);
     auto cls = LookUpClass(className, instance, false);
     if (!cls || (cls->info.lpfnWndProc == ButtonWndProc || cls->info.lpfnWndProc == StaticWndProc ||
                  cls->info.lpfnWndProc == DialogWndProc)) {
-        SetLastError(kErrorClassDoesNotExist);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
     classes.erase(std::remove(classes.begin(), classes.end(), cls), classes.end());
@@ -367,7 +360,7 @@ extern "C" BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWND
     std::lock_guard lock(tableMutex);
     auto cls = LookUpClass(className, instance, false);
     if (!cls) {
-        SetLastError(kErrorClassDoesNotExist);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
     *wndClass = cls->info;
@@ -642,7 +635,7 @@ extern "C" BOOL WINAPI IsWindowEnabled(HWND hwnd) {
 
 extern "C" BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
     if (!IsWindow(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
@@ -654,7 +647,7 @@ extern "C" int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
     }
     text[0] = '\0';
     if (!IsWindow(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
@@ -663,7 +656,7 @@ extern "C" int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
 
 extern "C" int WINAPI GetWindowTextLengthA(HWND hwnd) {
     if (!IsWindow(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return static_cast<int>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
@@ -693,7 +686,7 @@ extern "C" LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index) {
         break;
     }
     if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
-        SetLastError(kErrorInvalidIndex);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     LONG_PTR value;
@@ -735,7 +728,7 @@ extern "C" LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR valu
         break;
     }
     if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
-        SetLastError(kErrorInvalidIndex);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     std::memcpy(w->extra.data() + index, &value, sizeof value);
@@ -749,7 +742,7 @@ extern "C" LONG WINAPI GetWindowLongA(HWND hwnd, int index) {
     }
     if (index >= 0) {
         if (static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) {
-            SetLastError(kErrorInvalidIndex);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
         LONG value;
@@ -766,7 +759,7 @@ extern "C" LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
     }
     if (index >= 0) {
         if (static_cast<size_t>(index) + sizeof(LONG) > w->extra.size()) {
-            SetLastError(kErrorInvalidIndex);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
         }
         LONG old;
@@ -779,7 +772,7 @@ extern "C" LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
 
 extern "C" HWND WINAPI SetFocus(HWND hwnd) {
     if (hwnd != nullptr && !IsWindow(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     HWND previous = focusWindow;
