@@ -3,7 +3,7 @@
 // bitmaps from resources.
 #include "user/Paint.h"
 
-#include "gdi/Surface.h"
+#include "gdi/Objects.h"
 #include "kernel/ResourceModule.h"
 #include "user/WindowManager.h"
 

@@ -3,7 +3,7 @@
 // into it at their places, clipped to their parents.
 #include <tempowin/snapshot.h>
 
-#include "gdi/Surface.h"
+#include "gdi/WindowTarget.h"
 #include "user/WindowManager.h"
 
 #include <cstdlib>
