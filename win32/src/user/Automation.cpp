@@ -10,7 +10,8 @@
 #include <tempowin/automation.h>
 #include <tempowin/messagebox.h>
 
-#include "user/WindowManager.h"
+#include "user/Automation.h"
+#include "user/Window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <tempowin/snapshot.h>
 
 #include "gdi/WindowTarget.h"
-#include "user/WindowManager.h"
+#include "user/Window.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,9 @@
 // How BUTTON and STATIC look: the classic 3-D push buttons, check boxes,
 // radio buttons, etched group boxes, text labels and pictures.
-#include "user/Paint.h"
-#include "user/WindowManager.h"
+#include "user/controls/Controls.h"
+#include "user/DefWindowProc.h"
+#include "user/ResourceBitmap.h"
+#include "user/SysColor.h"
 
 #include <cstring>
 #include <string>
@@ -216,10 +218,17 @@ void PaintBitmap(HDC dc, const Window& w, const RECT& rc) {
 
 } // namespace
 
-void EraseClient(HWND hwnd, HDC dc, HBRUSH brush) {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, brush);
+HBRUSH ControlColor(HWND control, HDC dc, UINT msg) {
+    LRESULT brush = 0;
+    HWND parent = GetParent(control);
+    if (parent != nullptr && (GetWindowLongPtrA(control, GWL_STYLE) & WS_CHILD)) {
+        brush = SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc),
+                             reinterpret_cast<LPARAM>(control));
+    }
+    if (brush == 0) {
+        brush = DefaultControlColor(msg, dc);
+    }
+    return RealBrush(reinterpret_cast<HBRUSH>(brush));
 }
 
 void PaintButton(HWND hwnd, const Window& w) {

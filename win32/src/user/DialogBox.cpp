@@ -1,19 +1,15 @@
-// The dialog manager: builds a dialog from its template, runs the modal loop
-// of DialogBoxParamA, and gives dialogs their keyboard interface (Enter,
-// Escape, Tab) and default processing.
-#include <windows.h>
+// Dialog boxes: a dialog built from its template, with its controls, font and
+// dialog units, and the modal loop of DialogBoxParamA that runs until
+// EndDialog.
+#include "user/Automation.h"
+#include "user/Dialog.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "kernel/ResourceModule.h"
 
 #include <tempowin/automation.h>
 #include <tempowin/resources.h>
 
-#include "kernel/ResourceModule.h"
-#include "user/Paint.h"
-#include "user/WindowManager.h"
+#include <cstdio>
 
 namespace tempowin::user {
 
@@ -46,44 +42,6 @@ const char* StandardClassName(WORD ordinal) {
     default:
         return nullptr;
     }
-}
-
-DialogState* StateOf(HWND hwnd) {
-    auto w = FindWindow(hwnd);
-    return w ? w->dialog.get() : nullptr;
-}
-
-// A control's own flags decide: the dialog itself is still hidden while
-// WM_INITDIALOG places the focus.
-bool Focusable(HWND hwnd) {
-    auto style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
-    return (style & WS_VISIBLE) && !(style & WS_DISABLED);
-}
-
-HWND FirstTabStop(HWND dialog) {
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if ((GetWindowLongPtrA(child, GWL_STYLE) & WS_TABSTOP) && Focusable(child)) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-HWND DefaultButton(HWND dialog) {
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (SendMessageA(child, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-void SendCommand(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    if (control && !IsWindowEnabled(control)) {
-        return; // a disabled button cannot be pressed from the keyboard either
-    }
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
 // The template's font at 96 dpi. The face may be missing here ("MS Sans
@@ -258,10 +216,6 @@ INT_PTR RunModalLoop(HWND dialog) {
 
 } // namespace
 
-LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefDlgProcA(hwnd, msg, wParam, lParam);
-}
-
 } // namespace tempowin::user
 
 using namespace tempowin::user;
@@ -311,236 +265,6 @@ extern "C" BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
     state->ended = true;
     state->result = result;
     return TRUE;
-}
-
-extern "C" LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto window = FindWindow(hwnd);
-    if (!window) {
-        return 0;
-    }
-    auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_DLGPROC));
-    SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);
-    INT_PTR handled = proc ? proc(hwnd, msg, wParam, lParam) : 0;
-    if (!IsWindow(hwnd)) {
-        return handled;
-    }
-    if (handled) {
-        switch (msg) {
-        case WM_INITDIALOG:
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-            return handled;
-        default:
-            return GetWindowLongPtrA(hwnd, DWLP_MSGRESULT);
-        }
-    }
-    DialogState* state = window->dialog.get();
-    switch (msg) {
-    case WM_INITDIALOG:
-        return 0;
-    case WM_CLOSE: {
-        HWND cancel = GetDlgItem(hwnd, IDCANCEL);
-        if (!cancel || IsWindowEnabled(cancel)) {
-            PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(cancel));
-        }
-        return 0;
-    }
-    case WM_SETFONT:
-        if (state) {
-            state->font = reinterpret_cast<HFONT>(wParam);
-        }
-        return 0;
-    case WM_GETFONT:
-        return state ? reinterpret_cast<LRESULT>(state->font) : 0;
-    case WM_ERASEBKGND: {
-        // The dialog's face, in the brush its procedure gives for WM_CTLCOLORDLG.
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        auto brush = reinterpret_cast<HBRUSH>(
-            SendMessageA(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
-        EraseClient(hwnd, dc, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
-        return 1;
-    }
-    case DM_GETDEFID: {
-        if (state && state->defaultId) {
-            return MAKELONG(state->defaultId, DC_HASDEFID);
-        }
-        HWND button = DefaultButton(hwnd);
-        return button ? MAKELONG(GetDlgCtrlID(button), DC_HASDEFID) : 0;
-    }
-    case DM_SETDEFID:
-        if (state) {
-            state->defaultId = static_cast<int>(wParam);
-        }
-        return TRUE;
-    case WM_NEXTDLGCTL: {
-        HWND next = lParam ? reinterpret_cast<HWND>(wParam)
-                           : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
-        if (next) {
-            SetFocus(next);
-        }
-        return 0;
-    }
-    case WM_SETFOCUS:
-        if (HWND first = FirstTabStop(hwnd)) {
-            SetFocus(first);
-        }
-        return 0;
-    case WM_NCDESTROY:
-        if (state && state->ownedFont) {
-            DeleteObject(state->ownedFont);
-            state->ownedFont = nullptr;
-        }
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-}
-
-extern "C" HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-    std::vector<HWND> stops;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if ((GetWindowLongPtrA(child, GWL_STYLE) & WS_TABSTOP) && Focusable(child)) {
-            stops.push_back(child);
-        }
-    }
-    if (stops.empty()) {
-        return nullptr;
-    }
-    auto it = std::find(stops.begin(), stops.end(), control);
-    if (it == stops.end()) {
-        return previous ? stops.back() : stops.front();
-    }
-    size_t i = static_cast<size_t>(it - stops.begin());
-    size_t n = stops.size();
-    return stops[previous ? (i + n - 1) % n : (i + 1) % n];
-}
-
-extern "C" BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
-    if (msg == nullptr || !IsWindow(dialog) ||
-        (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) {
-        return FALSE;
-    }
-    UINT m = msg->message;
-    if (m == WM_KEYDOWN || m == WM_CHAR) {
-        WPARAM key = msg->wParam;
-        bool navigation = key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB;
-        if (navigation) {
-            LRESULT code =
-                SendMessageA(msg->hwnd, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(msg));
-            bool wanted = (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) ||
-                          (key == VK_TAB && (code & DLGC_WANTTAB));
-            if (!wanted) {
-                if (m == WM_KEYDOWN) {
-                    if (key == VK_ESCAPE) {
-                        SendCommand(dialog, IDCANCEL);
-                    } else if (key == VK_TAB) {
-                        bool shift = false; // no keyboard state: Tab always moves forward
-                        if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), shift)) {
-                            SetFocus(next);
-                        }
-                    } else {
-                        HWND focus = GetFocus();
-                        LRESULT focusCode = (focus && IsChild(dialog, focus))
-                                                ? SendMessageA(focus, WM_GETDLGCODE, 0, 0)
-                                                : 0;
-                        int id = IDOK;
-                        if (focusCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-                            id = GetDlgCtrlID(focus);
-                        } else {
-                            LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
-                            if (HIWORD(def) == DC_HASDEFID) {
-                                id = LOWORD(def);
-                            }
-                        }
-                        SendCommand(dialog, id);
-                    }
-                }
-                return TRUE; // the matching WM_CHAR is swallowed too
-            }
-        }
-    }
-    TranslateMessage(msg);
-    DispatchMessageA(msg);
-    return TRUE;
-}
-
-extern "C" HWND WINAPI GetDlgItem(HWND dialog, int id) {
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (static_cast<WORD>(GetDlgCtrlID(child)) == static_cast<WORD>(id)) {
-            return child;
-        }
-    }
-    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
-    return nullptr;
-}
-
-extern "C" LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT msg, WPARAM wParam,
-                                              LPARAM lParam) {
-    HWND control = GetDlgItem(dialog, id);
-    return control ? SendMessageA(control, msg, wParam, lParam) : 0;
-}
-
-extern "C" BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check) {
-    HWND control = GetDlgItem(dialog, id);
-    if (!control) {
-        return FALSE;
-    }
-    SendMessageA(control, BM_SETCHECK, check, 0);
-    return TRUE;
-}
-
-extern "C" UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    return control ? static_cast<UINT>(SendMessageA(control, BM_GETCHECK, 0, 0)) : 0;
-}
-
-extern "C" BOOL WINAPI SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
-    HWND control = GetDlgItem(dialog, id);
-    return control ? SetWindowTextA(control, text) : FALSE;
-}
-
-extern "C" UINT WINAPI GetDlgItemTextA(HWND dialog, int id, LPSTR text, int maxCount) {
-    if (text && maxCount > 0) {
-        text[0] = '\0';
-    }
-    HWND control = GetDlgItem(dialog, id);
-    return control ? static_cast<UINT>(GetWindowTextA(control, text, maxCount)) : 0;
-}
-
-extern "C" UINT WINAPI GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
-    char text[64];
-    if (translated) {
-        *translated = FALSE;
-    }
-    if (!GetDlgItemTextA(dialog, id, text, sizeof text)) {
-        return 0;
-    }
-    char* end = nullptr;
-    long long v = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || (!isSigned && v < 0) || v > 0xFFFFFFFFLL ||
-        v < -0x80000000LL) {
-        return 0;
-    }
-    if (translated) {
-        *translated = TRUE;
-    }
-    return static_cast<UINT>(v);
-}
-
-extern "C" BOOL WINAPI SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
-    char text[16];
-    if (isSigned) {
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    } else {
-        std::snprintf(text, sizeof text, "%u", value);
-    }
-    return SetDlgItemTextA(dialog, id, text);
 }
 
 extern "C" BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {

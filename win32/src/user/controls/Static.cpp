@@ -1,7 +1,6 @@
 // The STATIC class: text labels and pictures. An SS_BITMAP static names its
 // bitmap resource in its text and sizes itself to the picture, as on Windows.
-#include "user/Paint.h"
-#include "user/WindowManager.h"
+#include "user/controls/Controls.h"
 
 #include <cstring>
 

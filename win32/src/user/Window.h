@@ -1,8 +1,9 @@
-// The window manager's own records: classes, windows and the per-window state
-// of the dialog manager and the standard controls. Windows belong to the
-// thread that created them and are used from it, as on Windows; only the
-// handle table itself is shared between threads.
+// The window manager's record of a window, and the table of live windows.
+// Windows belong to the thread that created them and are used from it, as on
+// Windows; only the table itself is shared between threads.
 #pragma once
+
+#include "user/Class.h"
 
 #include <windows.h>
 
@@ -14,13 +15,7 @@
 
 namespace tempowin::user {
 
-struct WindowClass {
-    std::string name;
-    ATOM atom = 0;
-    WNDCLASSA info{};
-    bool global = false; // CS_GLOBALCLASS or a system class
-};
-
+// What a dialog keeps of its own (see Dialog.h).
 struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
@@ -33,7 +28,7 @@ struct DialogState {
     int defaultId = 0;         // from DM_SETDEFID; 0 means "look for the default push button"
 };
 
-// What BUTTON and STATIC keep of their own.
+// What the standard controls keep of their own (see controls/Controls.h).
 struct ControlState {
     UINT check = BST_UNCHECKED;
     bool pushed = false;
@@ -68,32 +63,21 @@ struct Window {
 };
 
 std::shared_ptr<Window> FindWindow(HWND handle);
+// FindWindow, setting ERROR_INVALID_WINDOW_HANDLE when there is no such window.
+std::shared_ptr<Window> NeedWindow(HWND handle);
 // Every live window, in creation order.
 std::vector<std::shared_ptr<Window>> AllWindows();
-// The non-client insets (frame and caption) of a window of this style.
-RECT NonClientInsets(DWORD style, DWORD exStyle);
-// Creates a window, growing its window bytes to at least minExtra.
+// Gives the window its handle and enters it into the table.
+HWND AddWindow(std::shared_ptr<Window> window);
+void RemoveWindow(HWND handle);
+
+// Whether window lies anywhere below ancestor among its WS_CHILD descendants.
+bool IsAncestor(HWND ancestor, HWND window);
+
+// Creates a window, growing its window bytes to at least minExtra; a dialog's
+// state comes with it from the dialog manager.
 HWND CreateWindowInternal(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                           int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                           LPVOID param, size_t minExtra, std::unique_ptr<DialogState> dialog);
-
-// Painting bookkeeping for the message queue.
-bool WindowAndAncestorsVisible(const Window& window);
-void InvalidateTree(Window& window, const RECT* clientRect, bool erase);
-
-// The standard classes' window procedures.
-// WM_SETFONT and WM_GETFONT as every standard control answers them: true
-// when msg was one of the two, with its answer in result.
-bool AnswerFontMessage(HWND hwnd, Window& w, UINT msg, WPARAM wParam, LPARAM lParam,
-                       LRESULT& result);
-
-LRESULT CALLBACK ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK StaticWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK DialogWndProc(HWND, UINT, WPARAM, LPARAM);
-
-inline constexpr char kDialogClassName[] = "#32770";
-
-// Automation: called by the modal loop; see tempowin/automation.h.
-BOOL RunAutomation(HWND dialog, UINT event, bool* installed);
 
 } // namespace tempowin::user

@@ -1,7 +1,6 @@
 // The BUTTON class: push buttons, default push buttons, check boxes, radio
 // buttons and group boxes.
-#include "user/Paint.h"
-#include "user/WindowManager.h"
+#include "user/controls/Controls.h"
 
 namespace tempowin::user {
 
