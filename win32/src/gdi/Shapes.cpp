@@ -21,33 +21,36 @@ void Outline(const Canvas& canvas, const RECT& r, int w, uint32_t pixel) {
     canvas.Fill(RECT{r.right - t, r.top + t, r.right, r.bottom - t}, pixel);
 }
 
+// The surface pixel at logical (x, y); null when it lies outside the
+// clipping, or the DC draws nowhere or is unknown.
+uint32_t* PixelAt(HDC dc, int x, int y) {
+    Canvas c;
+    if (!MakeCanvas(dc, c)) {
+        return nullptr;
+    }
+    const POINT p = c.ToSurface(x, y);
+    if (c.surface == nullptr || !c.Inside(p.x, p.y)) {
+        return nullptr;
+    }
+    return &c.surface->Row(p.y)[p.x];
+}
+
 } // namespace
 
 extern "C" COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color) {
     std::lock_guard<std::mutex> lock(GdiLock());
-    Canvas c;
-    if (!MakeCanvas(dc, c)) {
+    uint32_t* pixel = PixelAt(dc, x, y);
+    if (pixel == nullptr) {
         return CLR_INVALID;
     }
-    const POINT p = c.ToSurface(x, y);
-    if (c.surface == nullptr || !c.Inside(p.x, p.y)) {
-        return CLR_INVALID;
-    }
-    c.Plot(p.x, p.y, PixelOf(color));
+    *pixel = PixelOf(color);
     return color & 0xFFFFFF;
 }
 
 extern "C" COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     std::lock_guard<std::mutex> lock(GdiLock());
-    Canvas c;
-    if (!MakeCanvas(dc, c)) {
-        return CLR_INVALID;
-    }
-    const POINT p = c.ToSurface(x, y);
-    if (c.surface == nullptr || !c.Inside(p.x, p.y)) {
-        return CLR_INVALID;
-    }
-    return ColorOf(c.surface->Row(p.y)[p.x]);
+    const uint32_t* pixel = PixelAt(dc, x, y);
+    return pixel == nullptr ? CLR_INVALID : ColorOf(*pixel);
 }
 
 extern "C" BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous) {

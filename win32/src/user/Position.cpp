@@ -24,6 +24,19 @@ POINT ClientOriginOnScreen(const Window& w) {
     return p;
 }
 
+// Moves a point by the window's client origin on the screen: onto the screen
+// (direction 1) or off it (-1).
+BOOL MovePoint(HWND hwnd, LPPOINT point, int direction) {
+    auto w = NeedWindow(hwnd);
+    if (!w || point == nullptr) {
+        return FALSE;
+    }
+    const POINT origin = ClientOriginOnScreen(*w);
+    point->x += direction * origin.x;
+    point->y += direction * origin.y;
+    return TRUE;
+}
+
 void SendMove(HWND hwnd, const Window& w) {
     RECT insets = NonClientInsets(w.style, w.exStyle);
     SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(w.rect.left + insets.left, w.rect.top + insets.top));
@@ -99,25 +112,11 @@ extern "C" BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD 
 }
 
 extern "C" BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point) {
-    auto w = NeedWindow(hwnd);
-    if (!w || point == nullptr) {
-        return FALSE;
-    }
-    POINT origin = ClientOriginOnScreen(*w);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
+    return MovePoint(hwnd, point, 1);
 }
 
 extern "C" BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point) {
-    auto w = NeedWindow(hwnd);
-    if (!w || point == nullptr) {
-        return FALSE;
-    }
-    POINT origin = ClientOriginOnScreen(*w);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
+    return MovePoint(hwnd, point, -1);
 }
 
 extern "C" BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {

@@ -81,6 +81,9 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     DWORD kind = Kind(*w);
     bool group = kind == BS_GROUPBOX;
+    if (LRESULT result = 0; AnswerFontMessage(hwnd, *w, msg, wParam, lParam, result)) {
+        return result;
+    }
     switch (msg) {
     case WM_GETDLGCODE:
         if (group) {
@@ -155,12 +158,6 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_PAINT:
         PaintButton(hwnd, *w);
         return 0;
-    case WM_SETFONT:
-    case WM_GETFONT: {
-        LRESULT result = 0;
-        AnswerFontMessage(hwnd, *w, msg, wParam, lParam, result);
-        return result;
-    }
     case BM_GETCHECK:
         return IsCheckKind(kind) ? w->control.check : BST_UNCHECKED;
     case BM_SETCHECK: {

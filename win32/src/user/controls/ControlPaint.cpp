@@ -216,6 +216,44 @@ void PaintBitmap(HDC dc, const Window& w, const RECT& rc) {
                   SRCCOPY);
 }
 
+// The plain rectangles and frames: black, grey and white are the 3-D dark
+// shadow, shadow and highlight colours.
+void PaintShade(HDC dc, const RECT& rc, DWORD kind) {
+    struct Shade {
+        DWORD kind;
+        bool frame;
+        int color;
+    };
+    static constexpr Shade kShades[] = {
+        {SS_BLACKRECT, false, COLOR_3DDKSHADOW}, {SS_GRAYRECT, false, COLOR_3DSHADOW},
+        {SS_WHITERECT, false, COLOR_3DHILIGHT},  {SS_BLACKFRAME, true, COLOR_3DDKSHADOW},
+        {SS_GRAYFRAME, true, COLOR_3DSHADOW},    {SS_WHITEFRAME, true, COLOR_3DHILIGHT},
+    };
+    for (const Shade& s : kShades) {
+        if (s.kind == kind) {
+            HBRUSH brush = GetSysColorBrush(s.color);
+            s.frame ? FrameRect(dc, &rc, brush) : FillRect(dc, &rc, brush);
+        }
+    }
+}
+
+// Answers WM_PAINT: paint(dc, client, enabled) draws the whole client area in
+// the control's font.
+template <typename Paint> void PaintControl(HWND hwnd, const Window& w, Paint paint) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc == nullptr) {
+        return;
+    }
+    {
+        FontScope font(dc, w.control.font);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        paint(dc, rc, IsWindowEnabled(hwnd) != FALSE);
+    }
+    EndPaint(hwnd, &ps);
+}
+
 } // namespace
 
 HBRUSH ControlColor(HWND control, HDC dc, UINT msg) {
@@ -232,16 +270,7 @@ HBRUSH ControlColor(HWND control, HDC dc, UINT msg) {
 }
 
 void PaintButton(HWND hwnd, const Window& w) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr) {
-        return;
-    }
-    {
-        FontScope font(dc, w.control.font);
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    PaintControl(hwnd, w, [&](HDC dc, RECT rc, bool enabled) {
         HBRUSH background = ControlColor(hwnd, dc, WM_CTLCOLORBTN);
         switch (w.style & BS_TYPEMASK) {
         case BS_PUSHBUTTON:
@@ -261,21 +290,11 @@ void PaintButton(HWND hwnd, const Window& w) {
             PaintCheckOrRadio(dc, w, rc, background, false, enabled);
             break;
         }
-    }
-    EndPaint(hwnd, &ps);
+    });
 }
 
 void PaintStatic(HWND hwnd, const Window& w) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr) {
-        return;
-    }
-    {
-        FontScope font(dc, w.control.font);
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    PaintControl(hwnd, w, [&](HDC dc, RECT rc, bool enabled) {
         const DWORD kind = w.style & SS_TYPEMASK;
         HBRUSH background = ControlColor(hwnd, dc, WM_CTLCOLORSTATIC);
         UINT format = (w.style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
@@ -307,22 +326,12 @@ void PaintStatic(HWND hwnd, const Window& w) {
             PaintBitmap(dc, w, rc);
             break;
         case SS_BLACKRECT:
-            FillRect(dc, &rc, GetSysColorBrush(COLOR_3DDKSHADOW));
-            break;
         case SS_GRAYRECT:
-            FillRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW));
-            break;
         case SS_WHITERECT:
-            FillRect(dc, &rc, GetSysColorBrush(COLOR_3DHILIGHT));
-            break;
         case SS_BLACKFRAME:
-            FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DDKSHADOW));
-            break;
         case SS_GRAYFRAME:
-            FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DSHADOW));
-            break;
         case SS_WHITEFRAME:
-            FrameRect(dc, &rc, GetSysColorBrush(COLOR_3DHILIGHT));
+            PaintShade(dc, rc, kind);
             break;
         case SS_ETCHEDHORZ:
             DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP);
@@ -339,8 +348,7 @@ void PaintStatic(HWND hwnd, const Window& w) {
         if (w.style & SS_SUNKEN) {
             DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
         }
-    }
-    EndPaint(hwnd, &ps);
+    });
 }
 
 } // namespace tempowin::user

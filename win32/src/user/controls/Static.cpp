@@ -96,6 +96,9 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (!w) {
         return 0;
     }
+    if (LRESULT result = 0; AnswerFontMessage(hwnd, *w, msg, wParam, lParam, result)) {
+        return result;
+    }
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -120,12 +123,6 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_PAINT:
         PaintStatic(hwnd, *w);
         return 0;
-    case WM_SETFONT:
-    case WM_GETFONT: {
-        LRESULT result = 0;
-        AnswerFontMessage(hwnd, *w, msg, wParam, lParam, result);
-        return result;
-    }
     case STM_GETIMAGE:
         return reinterpret_cast<LRESULT>(w->control.image);
     default:
