@@ -1,7 +1,8 @@
 #include "app/RenderJob.h"
 
 #include "app/SyntheticClip.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
@@ -183,7 +184,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     if (!o.input.empty()) {
         in = FramePattern::Parse(o.input, error);
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     const int tpf = ip->GetTicksPerFrame();
     ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));

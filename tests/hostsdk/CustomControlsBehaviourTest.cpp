@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "host/ControlInterfaces.h"
-#include "host/CustomControls.h"
+
+#include <tempohost/CustomControls.h>
 
 namespace {
 

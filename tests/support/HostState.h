@@ -2,15 +2,15 @@
 // test's holds, undo history, animate mode or time never reach the next.
 #pragma once
 
-#include "host/Hold.h"
-#include "host/Interface.h"
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 namespace testsupport {
 
 inline void ResetHostState() {
-    theHold.CancelAll();
-    theHold.ClearHistory();
-    Interface* main = GetMainInterface();
+    theHostHold.CancelAll();
+    theHostHold.ClearHistory();
+    HostInterface* main = GetHostInterface();
     main->SetAnimateMode(false);
     main->SetTime(0);
 }
