@@ -32,7 +32,7 @@ LRESULT CALLBACK RedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-class PaintWindowTest : public testing::Test {
+class UserSnapshotTest : public testing::Test {
 protected:
     void SetUp() override {
         WNDCLASSA frame{};
@@ -60,7 +60,7 @@ protected:
     HWND top = nullptr;
 };
 
-TEST_F(PaintWindowTest, ChildrenPaintAtTheirPlacesClippedToTheParent) {
+TEST_F(UserSnapshotTest, ChildrenPaintAtTheirPlacesClippedToTheParent) {
     RECT client;
     GetClientRect(top, &client);
     ASSERT_EQ(client.right, 200);
@@ -105,7 +105,7 @@ TEST_F(PaintWindowTest, ChildrenPaintAtTheirPlacesClippedToTheParent) {
     EXPECT_EQ(closeCross, 26); // the cross, 8 x 7
 }
 
-TEST_F(PaintWindowTest, ACheckBoxShowsItsTick) {
+TEST_F(UserSnapshotTest, ACheckBoxShowsItsTick) {
     HWND box = Child("Button", "Tick", BS_AUTOCHECKBOX, 20, 20, 80, 16);
     SnapshotImage clear;
     ASSERT_TRUE(tempowin::SnapshotWindow(top, clear));
@@ -131,7 +131,7 @@ TEST_F(PaintWindowTest, ACheckBoxShowsItsTick) {
     EXPECT_EQ(clear.At(left, boxTop), Hex(GetSysColor(COLOR_3DSHADOW)));
 }
 
-TEST_F(PaintWindowTest, APushedButtonLooksPushed) {
+TEST_F(UserSnapshotTest, APushedButtonLooksPushed) {
     HWND button = Child("Button", "Go", BS_PUSHBUTTON, 20, 20, 60, 20);
     SnapshotImage up;
     ASSERT_TRUE(tempowin::SnapshotWindow(top, up));
@@ -143,7 +143,7 @@ TEST_F(PaintWindowTest, APushedButtonLooksPushed) {
     EXPECT_EQ(down.At(24, 42), Hex(GetSysColor(COLOR_3DSHADOW)));
 }
 
-TEST_F(PaintWindowTest, SnapshotsOfNothingFail) {
+TEST_F(UserSnapshotTest, SnapshotsOfNothingFail) {
     TempoSnapshot s{};
     EXPECT_FALSE(TempoSnapshotWindow(nullptr, &s));
     EXPECT_EQ(s.pixels, nullptr);
@@ -154,7 +154,7 @@ TEST_F(PaintWindowTest, SnapshotsOfNothingFail) {
     DestroyWindow(empty);
 }
 
-TEST_F(PaintWindowTest, SnapshotsLeaveNoObjectsBehind) {
+TEST_F(UserSnapshotTest, SnapshotsLeaveNoObjectsBehind) {
     Child("Button", "Tick", BS_AUTOCHECKBOX, 20, 20, 80, 16);
     Child("Static", "Label", SS_CENTER, 20, 40, 80, 16);
     SnapshotImage warm;
