@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,42 @@ TEST(GdiGlyphCache, StyleAndSizeKeyTheirOwnGlyphs) {
     italic.lfItalic = 1;
     EXPECT_NE(ScreenFont(italic).Bitmap('a', gm), regular);
     EXPECT_NE(ScreenFont(Font(-30, "Liberation Serif")).Bitmap('a', gm), regular);
+}
+
+// DejaVu Math TeX Gyre (fonts-dejavu-extra) has no bold file: a bold request
+// gets its one regular face, emboldened, at the same size. The cache must keep
+// the two bitmaps apart, whichever is drawn first.
+TEST(GdiGlyphCache, SyntheticBoldIsKeptApartFromRegularOfTheSameFace) {
+    const LOGFONTA regular = Font(-40, "DejaVu Math TeX Gyre");
+    const LOGFONTA bold = Font(-40, "DejaVu Math TeX Gyre", ANSI_CHARSET, FW_BOLD);
+    ASSERT_EQ(BaseName(ScreenFont(regular).File()), "DejaVuMathTeXGyre.ttf");
+    ASSERT_EQ(ScreenFont(bold).File(), ScreenFont(regular).File());
+    EXPECT_EQ(ScreenFont(bold).Metrics().tmWeight, FW_BOLD);
+
+    auto glyph = [](const LOGFONTA& f) {
+        GLYPHMETRICS gm{};
+        return ScreenFont(f).Bitmap('H', gm);
+    };
+    auto ink = [](const std::vector<unsigned char>& bits) {
+        size_t n = 0;
+        for (unsigned char b : bits) {
+            n += size_t(std::popcount(b));
+        }
+        return n;
+    };
+    TempoFlushFontCache();
+    const std::vector<unsigned char> coldRegular = glyph(regular);
+    TempoFlushFontCache();
+    const std::vector<unsigned char> coldBold = glyph(bold);
+    ASSERT_FALSE(coldRegular.empty());
+    EXPECT_GT(ink(coldBold), ink(coldRegular)); // really emboldened
+
+    TempoFlushFontCache();
+    EXPECT_EQ(glyph(regular), coldRegular);
+    EXPECT_EQ(glyph(bold), coldBold) << "bold drawn after regular";
+    TempoFlushFontCache();
+    EXPECT_EQ(glyph(bold), coldBold);
+    EXPECT_EQ(glyph(regular), coldRegular) << "regular drawn after bold";
 }
 
 TEST(GdiGlyphCache, StaysWithinItsByteLimit) {
