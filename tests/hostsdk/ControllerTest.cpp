@@ -26,12 +26,8 @@ float FromBits(uint32_t b) {
     return f;
 }
 
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public testsupport::FreshHostTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() { testsupport::ResetHostState(); }
-
     static std::unique_ptr<KeyframeControl> NewFloat() {
         return std::unique_ptr<KeyframeControl>(GetKeyframeControl(NewDefaultFloatController()));
     }

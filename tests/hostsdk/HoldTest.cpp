@@ -35,18 +35,16 @@ Dump DumpOf(const KeyframeControl& c) {
     return d;
 }
 
-class HoldTest : public ::testing::Test {
+class HoldTest : public testsupport::FreshHostTest {
 protected:
     void SetUp() override {
-        Reset();
+        FreshHostTest::SetUp();
         c.reset(GetKeyframeControl(NewDefaultFloatController()));
         const uint32_t constant = 0xFFFFFFFFu, a = 0x00000064u, b = 0x7FC00123u;
         c->SetConstantValue(&constant);
         c->SetKey(0, &a, KeyInterpolation::Constant);
         c->SetKey(160, &b, KeyInterpolation::Linear);
     }
-    void TearDown() override { Reset(); }
-    static void Reset() { testsupport::ResetHostState(); }
     // A burst of edits of every kind: values, new keys, deleted keys, interpolation.
     void EditEverything() {
         GetHostInterface()->SetAnimateMode(true);

@@ -33,11 +33,8 @@ public:
     ITrackViewNode* node = nullptr; // set: unregister at the first call
 };
 
-class TrackViewNodeTest : public ::testing::Test {
+class TrackViewNodeTest : public testsupport::FreshHostTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() { testsupport::ResetHostState(); }
     std::unique_ptr<HostTrackViewNode> node{CreateITrackViewNode()};
 };
 

@@ -5,6 +5,8 @@
 #include <tempohost/Hold.h>
 #include <tempohost/Interface.h>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 inline void ResetHostState() {
@@ -14,5 +16,12 @@ inline void ResetHostState() {
     main->SetAnimateMode(false);
     main->SetTime(0);
 }
+
+// A fixture whose tests start and end with a fresh host.
+class FreshHostTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetHostState(); }
+    void TearDown() override { ResetHostState(); }
+};
 
 } // namespace testsupport
