@@ -57,6 +57,14 @@ protected:
                                nullptr, nullptr, nullptr);
     }
 
+    // The tree's pictures before and after the control hears one message.
+    void BeforeAndAfter(HWND control, UINT msg, WPARAM wParam, SnapshotImage& before,
+                        SnapshotImage& after) {
+        ASSERT_TRUE(tempowin::SnapshotWindow(top, before));
+        SendMessageA(control, msg, wParam, 0);
+        ASSERT_TRUE(tempowin::SnapshotWindow(top, after));
+    }
+
     HWND top = nullptr;
 };
 
@@ -107,11 +115,8 @@ TEST_F(UserSnapshotTest, ChildrenPaintAtTheirPlacesClippedToTheParent) {
 
 TEST_F(UserSnapshotTest, ACheckBoxShowsItsTick) {
     HWND box = Child("Button", "Tick", BS_AUTOCHECKBOX, 20, 20, 80, 16);
-    SnapshotImage clear;
-    ASSERT_TRUE(tempowin::SnapshotWindow(top, clear));
-    SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
-    SnapshotImage ticked;
-    ASSERT_TRUE(tempowin::SnapshotWindow(top, ticked));
+    SnapshotImage clear, ticked;
+    ASSERT_NO_FATAL_FAILURE(BeforeAndAfter(box, BM_SETCHECK, BST_CHECKED, clear, ticked));
     // The box is 13 x 13, centred on the control's height, inside a 2-pixel edge.
     const int left = 3 + 20;
     const int boxTop = 21 + 20 + (16 - 13) / 2;
@@ -133,11 +138,8 @@ TEST_F(UserSnapshotTest, ACheckBoxShowsItsTick) {
 
 TEST_F(UserSnapshotTest, APushedButtonLooksPushed) {
     HWND button = Child("Button", "Go", BS_PUSHBUTTON, 20, 20, 60, 20);
-    SnapshotImage up;
-    ASSERT_TRUE(tempowin::SnapshotWindow(top, up));
-    SendMessageA(button, BM_SETSTATE, TRUE, 0);
-    SnapshotImage down;
-    ASSERT_TRUE(tempowin::SnapshotWindow(top, down));
+    SnapshotImage up, down;
+    ASSERT_NO_FATAL_FAILURE(BeforeAndAfter(button, BM_SETSTATE, TRUE, up, down));
     EXPECT_EQ(up.At(23, 41), Hex(GetSysColor(COLOR_3DHILIGHT)));
     EXPECT_EQ(down.At(23, 41), Hex(GetSysColor(COLOR_WINDOWFRAME)));
     EXPECT_EQ(down.At(24, 42), Hex(GetSysColor(COLOR_3DSHADOW)));
