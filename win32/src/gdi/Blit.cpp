@@ -1,6 +1,6 @@
 // Block transfers: pattern fills (PatBlt), copies between device contexts
 // (BitBlt) and DIBs drawn onto a device context, stretched or not.
-#include "base/Rect.h"
+#include "base/RectArithmetic.h"
 #include "gdi/Canvas.h"
 #include "gdi/Dib.h"
 #include "gdi/GdiLock.h"

@@ -1,6 +1,6 @@
 #include "gdi/Canvas.h"
 
-#include "base/Rect.h"
+#include "base/RectArithmetic.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // What a device context draws with besides its objects: text and background
 // colours, background mode, text alignment, the window and viewport origins,
 // and the caller's clipping.
-#include "base/Rect.h"
+#include "base/RectArithmetic.h"
 #include "gdi/Canvas.h"
 #include "gdi/GdiLock.h"
 

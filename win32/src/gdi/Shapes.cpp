@@ -1,5 +1,5 @@
 // Pixels, lines and rectangles, drawn with the device context's pen and brush.
-#include "base/Rect.h"
+#include "base/RectArithmetic.h"
 #include "gdi/Canvas.h"
 #include "gdi/GdiLock.h"
 

@@ -1,6 +1,6 @@
 // Text output: the selected font's 1-bit glyphs plotted in the text colour,
 // with the colours, background mode and alignment of the device context.
-#include "base/Rect.h"
+#include "base/RectArithmetic.h"
 #include "crt/CodePage.h"
 #include "gdi/Canvas.h"
 #include "gdi/font/Font.h"

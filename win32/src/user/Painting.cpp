@@ -2,7 +2,7 @@
 // WM_PAINT while one is pending, and BeginPaint and EndPaint.
 #include "user/Painting.h"
 
-#include "base/Rect.h"
+#include "base/RectArithmetic.h"
 #include "user/NonClient.h"
 #include "user/Position.h"
 

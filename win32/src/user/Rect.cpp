@@ -1,5 +1,5 @@
 // The rectangle calls, over the subset's one rectangle arithmetic.
-#include "base/Rect.h"
+#include "base/RectArithmetic.h"
 
 #include <windows.h>
 
