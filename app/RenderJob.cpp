@@ -2,7 +2,8 @@
 
 #include "app/FrameOutputs.h"
 #include "app/SyntheticClip.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
@@ -211,7 +212,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     if (!o.input.empty()) {
         in = FramePattern::Parse(o.input, error);
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     const int tpf = ip->GetTicksPerFrame();
     ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));
