@@ -4,7 +4,8 @@
 #include "app/FrameTime.h"
 #include "app/SyntheticClip.h"
 #include "app/TextParsers.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
@@ -213,7 +214,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     }
     // The command has checked that every frame's ticks fit the host's time.
     const auto ticks = [&](int frame) { return FrameTicks(o.frameRate, frame).value_or(0); };
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     ip->SetAnimRange(Interval(ticks(o.jobFirstFrame), ticks(o.jobLastFrame)));
     const int clipLength = o.jobLastFrame - o.jobFirstFrame + 1;

@@ -2,7 +2,8 @@
 
 #include "app/FrameTime.h"
 #include "filter/TimecodeIdentity.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 namespace tempomark {
 
@@ -35,7 +36,7 @@ bool NewTimecodeEntry(const PluginHost& plugin, SceneFilter& entry, std::string&
 }
 
 void SetHostTime(const Scene& scene) {
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(scene.frameRate);
     // A scene read or checked keeps its frames within the host's time.
     ip->SetAnimRange(Interval(FrameTicks(scene.frameRate, scene.firstFrame).value_or(0),

@@ -4,7 +4,8 @@
 // app/commands/.
 #include "app/commands/Command.h"
 #include "app/ImageIO.h"
-#include "host/HostProcess.h"
+
+#include <tempohost/HostProcess.h>
 
 #include <CLI/CLI.hpp>
 

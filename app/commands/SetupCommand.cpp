@@ -5,7 +5,8 @@
 #include "app/SceneBinding.h"
 #include "app/SetupScript.h"
 #include "app/SnapshotFile.h"
-#include "host/BitmapManager.h"
+
+#include <tempohost/BitmapManager.h>
 
 #include <tempowin/snapshot.h>
 
@@ -105,7 +106,7 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
     ImageFilter& filter = *filters[size_t(a.filter - 1)];
 
     HWND main = MakeMainWindow();
-    TheManager->SetAppWnd(main);
+    theHostManager.SetAppWnd(main);
     tempowin::SnapshotImage picture;
     bool pictured = false;
     const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
@@ -113,7 +114,7 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
             pictured = tempowin::SnapshotWindow(dialog, picture);
         }
     });
-    TheManager->SetAppWnd(nullptr);
+    theHostManager.SetAppWnd(nullptr);
     DestroyWindow(main);
     if (run.result == -1) {
         return Complain(kExitFailed, "the filter's setup dialog could not be opened");

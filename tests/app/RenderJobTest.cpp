@@ -5,6 +5,8 @@
 
 #include "host/Interface.h"
 
+#include <tempohost/ImageFilter.h>
+
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -12,12 +12,13 @@
 
 #include "filter/TimecodeFilter.h"
 #include "host/ControlInterfaces.h"
-#include "host/CustomControls.h"
-#include "host/Hold.h"
-#include "host/Interface.h"
 #include "plugin/Exports.h"
 #include "ui/resource.h"
 #include "win32/ModuleHandles.h"
+
+#include <tempohost/CustomControls.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 namespace {
 
@@ -79,12 +80,12 @@ protected:
     void SetUp() override {
         HINSTANCE instance = testing_support::MainProgramHandle();
         DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
-        theHold.CancelAll();
-        GetMainInterface()->SetTime(0);
+        theHostHold.CancelAll();
+        GetHostInterface()->SetTime(0);
     }
     void TearDown() override {
-        theHold.CancelAll();
-        theHold.ClearHistory();
+        theHostHold.CancelAll();
+        theHostHold.ClearHistory();
         DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     }
     void Run(std::vector<std::function<void(HWND)>> steps) {
