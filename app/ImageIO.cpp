@@ -1,18 +1,13 @@
 #include "app/ImageIO.h"
 
-#include <atomic>
-#include <cerrno>
+#include "app/AtomicFile.h"
+
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace tempomark {
 
 namespace {
-
-std::atomic<unsigned> tempCounter{0};
 
 // The first line of a library message; the rest repeats it in other words.
 std::string Reason(std::string text) {
@@ -23,45 +18,6 @@ std::string Reason(std::string text) {
         text.pop_back();
     }
     return text.empty() ? "unknown error" : text;
-}
-
-std::string TempPathFor(const std::filesystem::path& path) {
-    // The extension stays last: some writers look at it.
-    std::filesystem::path temp = path;
-    temp.replace_filename("." + path.stem().string() + ".tempomark-" + std::to_string(getpid()) +
-                          "-" + std::to_string(tempCounter++) + path.extension().string());
-    return temp.string();
-}
-
-// Publishes temp under path; refuses to replace an existing file unless asked,
-// even one that appeared while this frame was being written.
-bool Publish(const std::string& temp, const std::string& path, bool overwrite, std::string& error) {
-    if (overwrite) {
-        if (std::rename(temp.c_str(), path.c_str()) != 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno == EEXIST) {
-        error = "the file exists (use --overwrite to replace it)";
-        return false;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // A file system without RENAME_NOREPLACE: a hard link fails on an existing name too.
-    if (link(temp.c_str(), path.c_str()) == 0) {
-        unlink(temp.c_str());
-        return true;
-    }
-    error =
-        errno == EEXIST ? "the file exists (use --overwrite to replace it)" : std::strerror(errno);
-    return false;
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
 #include "app/AboutCommand.h"
+#include "app/FfmpegOwners.h"
 #include "app/FramePattern.h"
 #include "app/ImageIO.h"
+#include "app/MovieReader.h"
+#include "app/MovieTimecode.h"
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
 #include "app/Scene.h"
@@ -406,6 +409,9 @@ struct RenderArgs {
     std::string scene, input, output, frames, outputDir;
     int jobs = 0;
     bool overwrite = false, keepGoing = false, quiet = false;
+    std::string start; // "from-plate"
+    MovieSettings movie;
+    DisplayChoice display;
 };
 
 int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
@@ -446,13 +452,40 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
             o.output.empty() ? "frame.####.png" : fs::path(o.output).filename().string();
         o.output = (fs::path(dir) / name).string();
     }
-    if (!haveScene && !embedded && frames.empty()) {
-        // No range given: the frames of the input pattern found on disk.
-        auto in = FramePattern::Parse(o.input, error);
-        if (!in) {
+    const int workers =
+        a.jobs > 0 ? a.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    const bool movieOut = IsMovieOutput(o.output);
+    if (movieOut) {
+        if (!PlanMovie(o.output, a.movie, error)) {
             return Complain(kExitUsage, error);
         }
-        frames = in->HasFrameField() ? FindFrames(*in) : std::vector<int>{1};
+        if (a.keepGoing) {
+            return Complain(kExitUsage, "--keep-going cannot make a movie: a movie needs every "
+                                        "frame; render a sequence to skip frames");
+        }
+    } else if (!a.movie.codec.empty() || a.movie.crf || !a.movie.preset.empty() ||
+               !a.display.colorspace.empty() || !a.display.display.empty() ||
+               !a.display.view.empty()) {
+        return Complain(kExitUsage, "--codec, --crf, --preset, --colorspace, --display and "
+                                    "--view apply to movie outputs (.mov, .mp4, .mkv)");
+    }
+    if (!a.start.empty() && a.start != "from-plate") {
+        return Complain(kExitUsage, "render --start takes from-plate (the plate's own time "
+                                    "code); set a fixed start with `scene set --start`");
+    }
+    std::shared_ptr<FrameSource> source;
+    if (!o.input.empty()) {
+        source = OpenSource(o.input, workers, error);
+        if (!source) {
+            return Complain(IsMovieFile(o.input) ? kExitFailed : kExitUsage, error);
+        }
+    }
+    if (!a.start.empty() && !source) {
+        return Complain(kExitUsage, "--start from-plate needs an input with a time code");
+    }
+    if (!haveScene && !embedded && frames.empty()) {
+        // No range given: the frames of the input found on disk.
+        frames = source->FramesHeld();
         if (frames.empty()) {
             return Complain(kExitFailed, "no input frames match \"" + o.input +
                                              "\"; give the range with --frames");
@@ -481,6 +514,14 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
         scene.filters.push_back(std::move(f));
         scene.firstFrame = *std::min_element(frames.begin(), frames.end());
         scene.lastFrame = *std::max_element(frames.begin(), frames.end());
+        // A movie's own rate, as near as the host's ticks allow.
+        int num = 0, den = 1;
+        if (source && source->Rate(num, den)) {
+            const long nominal = std::lround(double(num) / den);
+            if (nominal >= 1 && nominal <= 4800 && 4800 % nominal == 0) {
+                scene.frameRate = int(nominal);
+            }
+        }
     }
     if (frames.empty()) {
         for (int f = scene.firstFrame; f <= scene.lastFrame; ++f) {
@@ -495,13 +536,62 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
                                             std::to_string(scene.frameRate) + " frames a second");
         }
     }
+    int plateNum = 0, plateDen = 1;
+    if (source && source->Rate(plateNum, plateDen)) {
+        // A movie holds a known run of frames: asking for others is a wrong command line.
+        const std::vector<int> held = source->FramesHeld();
+        for (int f : frames) {
+            if (held.empty() || f < held.front() || f > held.back()) {
+                return Complain(kExitUsage, "frame " + std::to_string(f) + " is not in \"" +
+                                                o.input + "\", which holds frames " +
+                                                (held.empty() ? std::string("none")
+                                                              : std::to_string(held.front()) + "-" +
+                                                                    std::to_string(held.back())));
+            }
+        }
+    }
+    std::optional<PlateTimecode> plate = source ? source->Timecode() : std::nullopt;
+    long long plateFirst = 0;
+    if (plate) {
+        const std::vector<int> held = source->FramesHeld();
+        plateFirst = held.empty() ? 0 : held.front();
+    }
+    if (!a.start.empty()) {
+        if (!plate) {
+            return Complain(kExitUsage,
+                            "--start from-plate: \"" + o.input + "\" carries no time code");
+        }
+        if (!StartFromPlate(scene, *plate, scene.firstFrame - plateFirst, error)) {
+            return Complain(kExitUsage, error);
+        }
+    }
+    if (movieOut) {
+        if (const auto stamped = StampedAt(scene, frames.front() - scene.firstFrame)) {
+            o.movieTimecode = stamped->text;
+            o.timecodeRate = stamped->rate;
+        } else if (plate && frames.front() >= plateFirst) {
+            // No stamp counts: the movie keeps the plate's own time code.
+            o.movieTimecode =
+                TimecodeText((unsigned long long)(plate->firstFrame + frames.front() - plateFirst),
+                             unsigned(plate->rate));
+            o.timecodeRate = plate->rate;
+        }
+        int num = 0, den = 1;
+        if (source && source->Rate(num, den) && std::lround(double(num) / den) == scene.frameRate) {
+            o.rateNum = num;
+            o.rateDen = den;
+        }
+    }
+    o.source = source;
+    o.movie = a.movie;
+    o.display = a.display;
     o.frames = frames;
     o.jobFirstFrame = scene.firstFrame;
     o.jobLastFrame = scene.lastFrame;
     o.frameRate = scene.frameRate;
     o.width = scene.width;
     o.height = scene.height;
-    o.workers = a.jobs > 0 ? a.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    o.workers = workers;
     o.overwrite = a.overwrite;
     o.keepGoing = a.keepGoing;
     o.quiet = a.quiet;
@@ -527,12 +617,24 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     std::signal(SIGTERM, OnSignal);
     const RenderResult r = RunRender(o, chain);
     filters.clear();
-    if (r.exitCode == 0 && !a.quiet) {
+    if (r.exitCode == 0 && !a.quiet && movieOut) {
+        std::printf("Rendered %d frames to %s\n", r.stats.written, o.output.c_str());
+    } else if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
         std::printf("Rendered %d frames to %s\n", r.stats.written,
                     (outDir.empty() ? std::string(".") : outDir.string()).c_str());
     }
     return r.exitCode;
+}
+
+int RunMovieInfo(const std::string& path) {
+    std::string error;
+    auto movie = MovieReader::Open(path, 1, error);
+    if (!movie) {
+        return Complain(kExitFailed, "cannot read \"" + path + "\": " + error);
+    }
+    std::fputs(DescribeMovie(path, movie->Info()).c_str(), stdout);
+    return 0;
 }
 
 int RunInfo(const std::string& pluginPath) {
@@ -702,6 +804,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
 int main(int argc, char** argv) {
     KeepFrameAllocationsWarm();
     ConfigureImageLibrary();
+    ConfigureMovieLibrary();
 
     CLI::App app{"tempomark: burns a running time code or an animated value into image "
                  "sequences through the Tempomark filter."};
@@ -731,6 +834,22 @@ int main(int argc, char** argv) {
     render->add_flag("--keep-going", ra.keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", ra.quiet, "No progress bar and no summary");
+    render->add_option("--start", ra.start,
+                       "from-plate: start every time-code stamp at the input's own time code, "
+                       "counting at its rate");
+    render->add_option("--codec", ra.movie.codec,
+                       "A movie output's codec: prores (ProRes 422 HQ, .mov's default), h264 "
+                       "(.mp4's), dnxhr (DNxHR HQ) or ffv1 (lossless, .mkv's)");
+    render->add_option("--crf", ra.movie.crf, "H.264's quality: 0 (lossless) to 51 (default 18)");
+    render->add_option("--preset", ra.movie.preset,
+                       "H.264's speed: ultrafast ... medium (default) ... veryslow");
+    render->add_option("--colorspace", ra.display.colorspace,
+                       "The colour space of half and float frames (default: scene-linear)");
+    render->add_option("--display", ra.display.display,
+                       "The display a movie of half and float frames is made for (without $OCIO: "
+                       "Rec709, the default, or sRGB)");
+    render->add_option("--view", ra.display.view,
+                       "The display's view (default: the display's own; needs $OCIO)");
 
     CLI::App* scene = app.add_subcommand("scene", "Create, edit and show scene files.");
     scene->require_subcommand(1);
@@ -782,8 +901,11 @@ int main(int argc, char** argv) {
     CLI::App* sceneShow = scene->add_subcommand("show", "Print a scene in plain words.");
     sceneShow->add_option("file", showPath, "Scene file")->required();
 
+    std::string infoFile;
     CLI::App* infoCmd = app.add_subcommand(
-        "info", "Print the plug-in's description, version, classes and what each filter reports.");
+        "info", "Print the plug-in's description, version, classes and what each filter reports; "
+                "or, given a movie, its codec, size, pixel format, rate, frames and time code.");
+    infoCmd->add_option("file", infoFile, "A movie (.mov, .mp4, .mkv, ...)");
 
     SetupArgs sa;
     CLI::App* setup = app.add_subcommand(
@@ -826,7 +948,7 @@ int main(int argc, char** argv) {
         return RunRenderCommand(ra, pluginPath);
     }
     if (infoCmd->parsed()) {
-        return RunInfo(pluginPath);
+        return infoFile.empty() ? RunInfo(pluginPath) : RunMovieInfo(infoFile);
     }
     if (setup->parsed()) {
         return RunSetupCommand(sa, pluginPath);
