@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <mutex>
 
 namespace tempomark {
 
@@ -38,7 +39,8 @@ extern "C" void KeepLastError(void* object, int level, const char* format, va_li
 } // namespace
 
 void ConfigureMovieLibrary() {
-    av_log_set_callback(KeepLastError);
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(KeepLastError); });
 }
 
 std::string AvError(int code) {

@@ -64,7 +64,8 @@ private:
 };
 
 // Keeps FFmpeg's own log off the terminal: the last error it logs on a thread
-// is kept and becomes part of the next failure reported there.
+// is kept and becomes part of the next failure reported there. The movie
+// reader and writer call it; calling it again does nothing.
 void ConfigureMovieLibrary();
 
 // FFmpeg's reason for an error code, in words ("Invalid argument"), with what

@@ -57,6 +57,7 @@ InputPtr OpenInput(const std::string& path, std::string& error) {
 
 std::unique_ptr<MovieReader> MovieReader::Open(const std::string& path, int threads,
                                                std::string& error) {
+    ConfigureMovieLibrary();
     auto r = std::unique_ptr<MovieReader>(new MovieReader());
     r->path = path;
     r->input = OpenInput(path, error);

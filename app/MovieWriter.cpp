@@ -45,6 +45,7 @@ void SetCodecOptions(const MovieCodec& codec, const MovieSettings& s, AVCodecCon
 
 std::unique_ptr<MovieWriter> MovieWriter::Open(const MovieOutput& output, std::string& error,
                                                bool& badSetting) {
+    ConfigureMovieLibrary();
     badSetting = true;
     const auto plan = PlanMovie(output.path, output.settings, error);
     if (!plan) {
