@@ -103,7 +103,7 @@ std::unique_ptr<MovieWriter> MovieWriter::Open(const MovieOutput& output, std::s
     enc.color_trc = w->transform ? w->transform->Transfer() : AVCOL_TRC_BT709;
     enc.colorspace = AVCOL_SPC_BT709;
     enc.color_range = AVCOL_RANGE_MPEG;
-    enc.thread_count = std::max(1, output.threads);
+    enc.thread_count = std::max(0, output.threads);
     if (w->muxer->oformat->flags & AVFMT_GLOBALHEADER) {
         enc.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
@@ -161,6 +161,7 @@ std::unique_ptr<MovieWriter> MovieWriter::Open(const MovieOutput& output, std::s
     for (size_t i = 0; i < output.frames.size(); ++i) {
         w->position.emplace(output.frames[i], i);
     }
+    w->encoderThread = std::thread([writer = w.get()] { writer->EncodeInOrder(); });
     w->description = output.path + ": " + codec.label + " (" + codec.encoder + "), " +
                      av_get_pix_fmt_name(w->format) + ", " +
                      Size(w->encodedWidth, w->encodedHeight) + ", " + RateText(output.rate) +
@@ -202,37 +203,67 @@ bool MovieWriter::Prepare(Frame& frame, std::string& error) {
 
 bool MovieWriter::Write(int frame, const Frame& f, std::string& error) {
     const BitmapStorage* s = f.bitmap ? f.bitmap->Storage() : nullptr;
+    const auto at = position.find(frame);
     AvFramePtr picture;
-    if (s != nullptr && (s->Width() != out.shape.width || s->Height() != out.shape.height)) {
+    if (at == position.end()) {
+        error = "frame " + std::to_string(frame) + " is not one of the movie's";
+    } else if (s != nullptr && (s->Width() != out.shape.width || s->Height() != out.shape.height)) {
         error = "the frame is " + Size(s->Width(), s->Height()) + " but the movie is " +
                 Size(out.shape.width, out.shape.height);
     } else {
         picture = ToVideoPicture(f, format, encodedWidth, encodedHeight, encoder->color_trc, error);
     }
     std::unique_lock lock(mutex);
-    const auto at = position.find(frame);
-    if (!picture || at == position.end()) {
-        if (at == position.end()) {
-            error = "frame " + std::to_string(frame) + " is not one of the movie's";
-        }
+    if (!picture) {
         failed = true;
-        turn.notify_all();
+        failure = error;
+        changed.notify_all();
         return false;
     }
-    turn.wait(lock, [&] { return failed || next == at->second; });
+    changed.wait(lock, [&] { return failed || at->second < next + kAhead; });
     if (failed) {
-        error = "not encoded: an earlier frame of the movie failed";
+        error = failure;
         return false;
     }
     picture->pts = int64_t(at->second);
-    if (!Encode(picture.get(), error)) {
-        failed = true;
-        turn.notify_all();
-        return false;
-    }
-    ++next;
-    turn.notify_all();
+    waiting.emplace(at->second, std::move(picture));
+    ++received;
+    changed.notify_all();
     return true;
+}
+
+void MovieWriter::EncodeInOrder() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        changed.wait(lock, [&] { return failed || closing || waiting.count(next) != 0; });
+        if (failed) {
+            return;
+        }
+        AvFramePtr picture;
+        if (const auto it = waiting.find(next); it != waiting.end()) {
+            picture = std::move(it->second);
+            waiting.erase(it);
+        } else if (!closing) {
+            continue;
+        }
+        lock.unlock();
+        std::string error;
+        const bool ok = Encode(picture.get(), error);
+        lock.lock();
+        if (!ok) {
+            failed = true;
+            failure = error;
+            changed.notify_all();
+            return;
+        }
+        if (!picture) {
+            flushed = true;
+            changed.notify_all();
+            return;
+        }
+        ++next;
+        changed.notify_all();
+    }
 }
 
 bool MovieWriter::Encode(AVFrame* picture, std::string& error) {
@@ -263,35 +294,60 @@ bool MovieWriter::Encode(AVFrame* picture, std::string& error) {
 }
 
 bool MovieWriter::Finish(std::string& error) {
-    std::unique_lock lock(mutex);
-    if (failed || finished) {
-        error = "the movie failed earlier";
-        return false;
+    {
+        std::unique_lock lock(mutex);
+        if (finished) {
+            error = "the movie was already finished";
+            return false;
+        }
+        if (received != position.size() && !failed) {
+            failed = true;
+            failure = "the movie misses frames";
+        }
+        closing = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return failed || flushed; });
+        if (failed) {
+            error = failure;
+        }
     }
-    if (!Encode(nullptr, error)) {
+    if (encoderThread.joinable()) {
+        encoderThread.join();
+    }
+    if (!error.empty()) {
         Abandon();
         return false;
     }
     if (const int ret = av_write_trailer(muxer.get()); ret < 0) {
         error = AvFailure("cannot finish", out.path, ret);
-        Abandon();
-        return false;
-    }
-    if (const int ret = avio_closep(&muxer->pb); ret < 0) {
-        error = AvFailure("cannot write", out.path, ret);
-        Abandon();
-        return false;
-    }
-    if (!Publish(temp, out.path, out.overwrite, error)) {
+    } else if (const int closed = avio_closep(&muxer->pb); closed < 0) {
+        error = AvFailure("cannot write", out.path, closed);
+    } else if (!Publish(temp, out.path, out.overwrite, error)) {
         error = "cannot write \"" + out.path + "\": " + error;
-        Abandon();
-        return false;
+    } else {
+        finished = true;
+        return true;
     }
-    finished = true;
-    return true;
+    Abandon();
+    return false;
+}
+
+void MovieWriter::Stop() {
+    {
+        std::lock_guard lock(mutex);
+        if (!failed) {
+            failed = true;
+            failure = "the movie was abandoned";
+        }
+        changed.notify_all();
+    }
+    if (encoderThread.joinable()) {
+        encoderThread.join();
+    }
 }
 
 void MovieWriter::Abandon() {
+    Stop();
     if (finished) {
         return;
     }

@@ -8,10 +8,12 @@
 #include "app/MovieCodec.h"
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -25,7 +27,7 @@ struct MovieOutput {
     AVRational rate{24, 1};  // frames a second, exactly
     std::string timecode;    // of the first frame, "HH:MM:SS:FF"; empty: none
     std::vector<int> frames; // the job's frames, in the movie's order
-    int threads = 1;         // the encoder's own
+    int threads = 0;         // the encoder's own; 0: its own choice for this machine
     bool overwrite = false;
 };
 
@@ -49,7 +51,10 @@ public:
 
 private:
     MovieWriter() = default;
-    bool Encode(AVFrame* picture, std::string& error); // under lock; null flushes
+    // The encoder's thread: pictures in the movie's order, then the flush.
+    void EncodeInOrder();
+    bool Encode(AVFrame* picture, std::string& error); // null flushes
+    void Stop();
 
     MovieOutput out;
     const MovieCodec* codec = nullptr;
@@ -63,11 +68,20 @@ private:
     AVStream* stream = nullptr;
     std::unordered_map<int, size_t> position; // frame number to its place in the movie
 
+    // Converted pictures wait here for the encoder, at most kAhead places
+    // beyond the one it needs, so the workers go on reading meanwhile.
+    static constexpr size_t kAhead = 8;
     std::mutex mutex;
-    std::condition_variable turn;
-    size_t next = 0;     // the place of the next picture to encode
-    bool failed = false; // an encode failed: later frames give up
-    bool finished = false;
+    std::condition_variable changed;
+    std::map<size_t, AvFramePtr> waiting;
+    size_t next = 0;       // the place of the next picture to encode
+    size_t received = 0;   // pictures handed over by Write
+    bool closing = false;  // no more pictures: flush
+    bool flushed = false;  // the encoder has written everything
+    bool failed = false;   // encoding failed or was stopped: later frames give up
+    std::string failure;   // why
+    bool finished = false; // published or abandoned
+    std::thread encoderThread;
 };
 
 } // namespace tempomark

@@ -218,7 +218,7 @@ std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source,
     m.settings = o.movie;
     m.display = o.display;
     m.frames = o.frames;
-    m.threads = o.workers;
+    m.threads = o.encoderThreads;
     m.overwrite = o.overwrite;
     m.rate = o.rateNum > 0 ? AVRational{o.rateNum, o.rateDen} : AVRational{o.frameRate, 1};
     // A time code track counts at the movie's rate: it can only follow a stamp counting there.

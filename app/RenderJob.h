@@ -29,6 +29,7 @@ struct RenderOptions {
     int rateNum = 0, rateDen = 1;    // a movie output's rate exactly; 0: frameRate
     int width = 1920, height = 1080; // synthetic frames
     int workers = 1;
+    int encoderThreads = 0; // a movie encoder's own threads; 0: its own choice for the machine
     bool overwrite = false;
     bool keepGoing = false;
     bool progress = false; // a bar on stderr

@@ -592,6 +592,7 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     o.width = scene.width;
     o.height = scene.height;
     o.workers = workers;
+    o.encoderThreads = a.jobs; // -j given: the encoder's threads too
     o.overwrite = a.overwrite;
     o.keepGoing = a.keepGoing;
     o.quiet = a.quiet;
