@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +47,16 @@ std::atomic<bool> cancelRequested{false};
 extern "C" void OnSignal(int sig) {
     cancelRequested = true;
     std::signal(sig, SIG_DFL); // a second interrupt ends the program at once
+}
+
+// The cores this process may run on (taskset and cgroups narrow them), as the
+// default number of workers: more would only take turns on the same cores.
+int UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return CPU_COUNT(&set);
+    }
+    return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 int Complain(int code, const std::string& message) {
@@ -452,8 +463,7 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
             o.output.empty() ? "frame.####.png" : fs::path(o.output).filename().string();
         o.output = (fs::path(dir) / name).string();
     }
-    const int workers =
-        a.jobs > 0 ? a.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = a.jobs > 0 ? a.jobs : UsableCores();
     const bool movieOut = IsMovieOutput(o.output);
     if (movieOut) {
         if (!PlanMovie(o.output, a.movie, error)) {
