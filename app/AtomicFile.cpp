@@ -16,11 +16,15 @@ std::atomic<unsigned> tempCounter{0};
 
 } // namespace
 
+std::string TempPrefixFor(const std::string& path) {
+    return "." + std::filesystem::path(path).stem().string() + ".tempomark-";
+}
+
 std::string TempPathFor(const std::string& name) {
     const std::filesystem::path path(name);
     std::filesystem::path temp = path;
-    temp.replace_filename("." + path.stem().string() + ".tempomark-" + std::to_string(getpid()) +
-                          "-" + std::to_string(tempCounter++) + path.extension().string());
+    temp.replace_filename(TempPrefixFor(name) + std::to_string(getpid()) + "-" +
+                          std::to_string(tempCounter++) + path.extension().string());
     return temp.string();
 }
 

@@ -6,8 +6,12 @@
 
 namespace tempomark {
 
-// A hidden name beside path for writing it, unique to this process and call;
-// the extension stays last, since some writers look at it.
+// ".shot.0001.tempomark-" for "shot.0001.exr": how the temporaries of path begin.
+std::string TempPrefixFor(const std::string& path);
+
+// A hidden name beside path for writing it, unique to this process and call:
+// ".shot.0001.tempomark-PID-N.exr"; the extension stays last, since some
+// writers look at it.
 std::string TempPathFor(const std::string& path);
 
 // Publishes temp under path; refuses to replace an existing file unless asked,

@@ -39,7 +39,7 @@ std::vector<int> SequenceSource::FramesHeld() {
 
 bool SequenceSink::Write(int frame, const Frame& f, std::string& error) {
     const std::string path = pattern.Path(frame);
-    if (!WriteFrame(path, f, overwrite, error)) {
+    if (!WriteFrame(path, f, overwrite || replace.count(frame) != 0, error)) {
         error = "cannot write \"" + path + "\": " + error;
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,16 +76,20 @@ private:
     FramePattern pattern;
 };
 
-// Frames written to files named by a pattern, each through its own temporary file.
+// Frames written to files named by a pattern, each through its own temporary
+// file; an existing file is replaced with overwrite, or when its frame is in
+// replace (an incomplete output a resumed job writes again).
 class SequenceSink : public FrameSink {
 public:
-    SequenceSink(FramePattern p, bool overwrite_) : pattern(std::move(p)), overwrite(overwrite_) {}
+    SequenceSink(FramePattern p, bool overwrite_, std::set<int> replace_)
+        : pattern(std::move(p)), overwrite(overwrite_), replace(std::move(replace_)) {}
     bool Write(int frame, const Frame& f, std::string& error) override;
     std::string Name(int frame) const override { return pattern.Path(frame); }
 
 private:
     FramePattern pattern;
     bool overwrite;
+    std::set<int> replace;
 };
 
 } // namespace tempomark

@@ -2,8 +2,13 @@
 
 #include "app/AtomicFile.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace tempomark {
 
@@ -21,6 +26,33 @@ std::string Reason(std::string text) {
 }
 
 } // namespace
+
+std::vector<Temporary> FindTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path p(path);
+    const std::string prefix = TempPrefixFor(p), ext = p.extension().string();
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::vector<Temporary> found;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) ||
+            name.compare(name.size() - ext.size(), ext.size(), ext)) {
+            continue;
+        }
+        // What lies between is "PID-N", nothing else.
+        const std::string middle =
+            name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+        const size_t dash = middle.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+            middle.find_first_not_of("0123456789-") != std::string::npos ||
+            middle.find('-', dash + 1) != std::string::npos || dash > 9) {
+            continue;
+        }
+        found.push_back({e.path().string(), std::stol(middle.substr(0, dash))});
+    }
+    return found;
+}
 
 void ConfigureImageLibrary() {
     OIIO::attribute("threads", 1);

@@ -1,5 +1,6 @@
 #include "app/RenderJob.h"
 
+#include "app/FrameOutputs.h"
 #include "app/MovieReader.h"
 #include "app/MovieWriter.h"
 #include "app/SyntheticClip.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -130,6 +132,32 @@ bool IsMovieOutput(const std::string& output) {
     return IsMovieFile(output);
 }
 
+ResumePlan SkipCompleteOutputs(RenderOptions& o) {
+    ResumePlan plan;
+    std::string error;
+    const auto out = FramePattern::Parse(o.output, error);
+    if (!out) {
+        return plan; // CheckRenderPlan names the fault
+    }
+    const OutputCount count = CountOutputs(*out, o.frames);
+    const std::set<int> complete(count.complete.begin(), count.complete.end());
+    std::erase_if(o.frames, [&](int f) { return complete.count(f) != 0; });
+    for (const auto& [frame, why] : count.incomplete) {
+        o.replace.insert(frame);
+    }
+    plan.complete = count.complete;
+    plan.redo = count.incomplete;
+    for (int f : o.frames) {
+        for (const Temporary& t : FindTemporaries(out->Path(f))) {
+            if (t.pid > 0 && t.pid != getpid() && kill(pid_t(t.pid), 0) != 0 && errno == ESRCH &&
+                std::remove(t.path.c_str()) == 0) {
+                ++plan.temporariesRemoved;
+            }
+        }
+    }
+    return plan;
+}
+
 std::string CheckRenderPlan(const RenderOptions& o) {
     std::string error;
     if (o.frames.empty()) {
@@ -177,7 +205,7 @@ std::string CheckRenderPlan(const RenderOptions& o) {
         if (movie && !o.overwrite && fs::exists(path, ec)) {
             return "the movie \"" + path + "\" exists; use --overwrite to replace it";
         }
-        if (!o.overwrite && fs::exists(path, ec)) {
+        if (!o.overwrite && o.replace.count(f) == 0 && fs::exists(path, ec)) {
             return "the output \"" + path + "\" (frame " + std::to_string(f) +
                    ") exists; use --overwrite to replace existing outputs";
         }
@@ -211,7 +239,7 @@ std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source,
     std::string error;
     if (!IsMovieOutput(o.output)) {
         auto out = FramePattern::Parse(o.output, error);
-        return std::make_unique<SequenceSink>(std::move(*out), o.overwrite);
+        return std::make_unique<SequenceSink>(std::move(*out), o.overwrite, o.replace);
     }
     MovieOutput m;
     m.path = o.output;

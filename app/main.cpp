@@ -1,6 +1,7 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
 #include "app/AboutCommand.h"
+#include "app/FarmCommand.h"
 #include "app/FfmpegOwners.h"
 #include "app/FramePattern.h"
 #include "app/ImageIO.h"
@@ -419,7 +420,7 @@ std::string Resolve(const std::string& pattern, const fs::path& base) {
 struct RenderArgs {
     std::string scene, input, output, frames, outputDir;
     int jobs = 0;
-    bool overwrite = false, keepGoing = false, quiet = false;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
     std::string start; // "from-plate"
     MovieSettings movie;
     DisplayChoice display;
@@ -472,6 +473,10 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
         if (a.keepGoing) {
             return Complain(kExitUsage, "--keep-going cannot make a movie: a movie needs every "
                                         "frame; render a sequence to skip frames");
+        }
+        if (a.skipExisting) {
+            return Complain(kExitUsage, "--skip-existing cannot resume a movie: a movie job "
+                                        "restarts from the beginning (--overwrite replaces it)");
         }
     } else if (!a.movie.codec.empty() || a.movie.crf || !a.movie.preset.empty() ||
                !a.display.colorspace.empty() || !a.display.display.empty() ||
@@ -608,6 +613,31 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     o.quiet = a.quiet;
     o.progress = !a.quiet && isatty(STDERR_FILENO);
     o.cancel = &cancelRequested;
+    ResumePlan resumed;
+    if (a.skipExisting) {
+        resumed = SkipCompleteOutputs(o);
+        if (!a.quiet) {
+            for (const auto& [frame, why] : resumed.redo) {
+                std::fprintf(stderr,
+                             "tempomark: frame %d: the output is incomplete (%s); "
+                             "rendering it again\n",
+                             frame, why.c_str());
+            }
+            if (resumed.temporariesRemoved > 0) {
+                std::fprintf(stderr,
+                             "tempomark: removed %d hidden temporaries left by an interrupted "
+                             "run\n",
+                             resumed.temporariesRemoved);
+            }
+        }
+        if (o.frames.empty()) {
+            if (!a.quiet) {
+                std::printf("Nothing to render: all %zu outputs are complete\n",
+                            resumed.complete.size());
+            }
+            return 0;
+        }
+    }
 
     Interface* ip = GetMainInterface();
     ip->SetFrameRate(scene.frameRate);
@@ -632,8 +662,12 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
         std::printf("Rendered %d frames to %s\n", r.stats.written, o.output.c_str());
     } else if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
-        std::printf("Rendered %d frames to %s\n", r.stats.written,
+        std::printf("Rendered %d frames to %s", r.stats.written,
                     (outDir.empty() ? std::string(".") : outDir.string()).c_str());
+        if (!resumed.complete.empty()) {
+            std::printf("; %zu were complete already", resumed.complete.size());
+        }
+        std::printf("\n");
     }
     return r.exitCode;
 }
@@ -841,7 +875,13 @@ int main(int argc, char** argv) {
         ->add_option("-j,--jobs", ra.jobs,
                      "Frames decoded and encoded at once (default: all cores)")
         ->check(CLI::Range(1, 1024));
-    render->add_flag("--overwrite", ra.overwrite, "Replace outputs that exist");
+    CLI::Option* overwriteFlag =
+        render->add_flag("--overwrite", ra.overwrite, "Replace outputs that exist");
+    render
+        ->add_flag("--skip-existing", ra.skipExisting,
+                   "Render only the outputs that are missing or incomplete (zero-length or "
+                   "unreadable), as a rerun of an interrupted job or a retried chunk does")
+        ->excludes(overwriteFlag);
     render->add_flag("--keep-going", ra.keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", ra.quiet, "No progress bar and no summary");
@@ -947,6 +987,9 @@ int main(int argc, char** argv) {
                          "Write a picture of the about box as it appears (PNG, TIFF, ...)");
     aboutCmd->add_flag("--overwrite", aboutOverwrite, "Replace the picture if it exists");
 
+    FarmArgs farm;
+    AddFarmCommand(app, farm);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -957,6 +1000,9 @@ int main(int argc, char** argv) {
     std::string error;
     if (render->parsed()) {
         return RunRenderCommand(ra, pluginPath);
+    }
+    if (farm.farm->parsed()) {
+        return RunFarmCommand(farm, pluginPath);
     }
     if (infoCmd->parsed()) {
         return infoFile.empty() ? RunInfo(pluginPath) : RunMovieInfo(infoFile);
