@@ -4,7 +4,8 @@
 #include "app/MovieReader.h"
 #include "app/MovieWriter.h"
 #include "app/SyntheticClip.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
@@ -300,7 +301,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     if (source) {
         source->Plan(o.frames);
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     const int tpf = ip->GetTicksPerFrame();
     ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));

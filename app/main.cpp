@@ -13,9 +13,10 @@
 #include "app/SceneBinding.h"
 #include "app/SetupScript.h"
 #include "app/TimecodeRecord.h"
-#include "host/BitmapManager.h"
-#include "host/HostProcess.h"
-#include "host/Interface.h"
+
+#include <tempohost/BitmapManager.h>
+#include <tempohost/HostProcess.h>
+#include <tempohost/Interface.h>
 
 #include <CLI/CLI.hpp>
 
@@ -639,7 +640,7 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
         }
     }
 
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(scene.frameRate);
     ip->SetTime(TimeValue(ip->GetTicksPerFrame() * scene.currentFrame));
     std::vector<FilterPtr> filters;
@@ -790,7 +791,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
     if (!plugin) {
         return code;
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(scene.frameRate);
     ip->SetAnimRange(Interval(ip->GetTicksPerFrame() * scene.firstFrame,
                               ip->GetTicksPerFrame() * scene.lastFrame));
@@ -802,7 +803,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
     ImageFilter& filter = *filters[size_t(a.filter - 1)];
 
     HWND main = MakeMainWindow();
-    TheManager->SetAppWnd(main);
+    theHostManager.SetAppWnd(main);
     tempowin::SnapshotImage picture;
     bool pictured = false;
     const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
@@ -810,7 +811,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
             pictured = tempowin::SnapshotWindow(dialog, picture);
         }
     });
-    TheManager->SetAppWnd(nullptr);
+    theHostManager.SetAppWnd(nullptr);
     DestroyWindow(main);
     if (run.result == -1) {
         return Complain(kExitFailed, "the filter's setup dialog could not be opened");
