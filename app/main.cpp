@@ -3,6 +3,7 @@
 // only wires the command line: each command lives in its own file under
 // app/commands/.
 #include "app/commands/Command.h"
+#include "app/FfmpegOwners.h"
 #include "app/ImageIO.h"
 
 #include <tempohost/HostProcess.h>
@@ -16,6 +17,7 @@ using namespace tempomark;
 int main(int argc, char** argv) {
     KeepFrameAllocationsWarm();
     ConfigureImageLibrary();
+    ConfigureMovieLibrary();
 
     CLI::App app{"tempomark: burns a running time code or an animated value into image "
                  "sequences through the Tempomark filter."};

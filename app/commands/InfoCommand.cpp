@@ -1,6 +1,8 @@
-// `tempomark info`: what the plug-in says of itself and of each class's filter.
+// `tempomark info`: what the plug-in says of itself and of each class's filter,
+// or what a movie holds.
 #include "app/commands/Command.h"
 
+#include "app/MovieReader.h"
 #include "app/TextParsers.h"
 
 #include <cstdio>
@@ -9,6 +11,17 @@
 namespace tempomark {
 
 namespace {
+
+// A movie's codec, size, pixel format, rate, frames and time code.
+int RunMovieInfo(const std::string& path) {
+    std::string error;
+    auto movie = MovieReader::Open(path, 1, error);
+    if (!movie) {
+        return Complain(kExitFailed, "cannot read \"" + path + "\": " + error);
+    }
+    std::fputs(DescribeMovie(path, movie->Info()).c_str(), stdout);
+    return 0;
+}
 
 int Run(const GlobalOptions& global) {
     int code = 0;
@@ -50,9 +63,12 @@ int Run(const GlobalOptions& global) {
 } // namespace
 
 Command AddInfoCommand(CLI::App& app, const GlobalOptions& global) {
+    auto file = std::make_shared<std::string>();
     CLI::App* info = app.add_subcommand(
-        "info", "Print the plug-in's description, version, classes and what each filter reports.");
-    return {info, [&global] { return Run(global); }};
+        "info", "Print the plug-in's description, version, classes and what each filter reports; "
+                "or, given a movie, its codec, size, pixel format, rate, frames and time code.");
+    info->add_option("file", *file, "A movie (.mov, .mp4, .mkv, ...)");
+    return {info, [file, &global] { return file->empty() ? Run(global) : RunMovieInfo(*file); }};
 }
 
 } // namespace tempomark

@@ -4,14 +4,20 @@
 
 #include "app/FramePattern.h"
 #include "app/FrameTime.h"
+#include "app/MovieCodec.h"
+#include "app/MovieReader.h"
+#include "app/MovieTimecode.h"
 #include "app/RenderJob.h"
 #include "app/SceneBinding.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,7 +31,20 @@ struct RenderArgs {
     std::string scene, input, output, frames, outputDir;
     int jobs = 0;
     bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
+    std::string start; // "from-plate"
+    MovieSettings movie;
+    DisplayChoice display;
 };
+
+// The cores this process may run on (taskset and cgroups narrow them), as the
+// default number of workers: more would only take turns on the same cores.
+int UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return CPU_COUNT(&set);
+    }
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::atomic<bool> cancelRequested{false};
 
@@ -128,13 +147,43 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
             o.output.empty() ? "frame.####.png" : fs::path(o.output).filename().string();
         o.output = (fs::path(dir) / name).string();
     }
-    if (!haveScene && !embedded && frames.empty()) {
-        // No range given: the frames of the input pattern found on disk.
-        auto in = FramePattern::Parse(o.input, error);
-        if (!in) {
+    const int workers = a.jobs > 0 ? a.jobs : UsableCores();
+    const bool movieOut = IsMovieOutput(o.output);
+    if (movieOut) {
+        if (!PlanMovie(o.output, a.movie, error)) {
             return Complain(kExitUsage, error);
         }
-        frames = in->HasFrameField() ? FindFrames(*in) : std::vector<int>{1};
+        if (a.keepGoing) {
+            return Complain(kExitUsage, "--keep-going cannot make a movie: a movie needs every "
+                                        "frame; render a sequence to skip frames");
+        }
+        if (a.skipExisting) {
+            return Complain(kExitUsage, "--skip-existing cannot resume a movie: a movie job "
+                                        "restarts from the beginning (--overwrite replaces it)");
+        }
+    } else if (!a.movie.codec.empty() || a.movie.crf || !a.movie.preset.empty() ||
+               !a.display.colorspace.empty() || !a.display.display.empty() ||
+               !a.display.view.empty()) {
+        return Complain(kExitUsage, "--codec, --crf, --preset, --colorspace, --display and "
+                                    "--view apply to movie outputs (.mov, .mp4, .mkv)");
+    }
+    if (!a.start.empty() && a.start != "from-plate") {
+        return Complain(kExitUsage, "render --start takes from-plate (the plate's own time "
+                                    "code); set a fixed start with `scene set --start`");
+    }
+    std::shared_ptr<FrameSource> source;
+    if (!o.input.empty()) {
+        source = OpenSource(o.input, workers, error);
+        if (!source) {
+            return Complain(IsMovieFile(o.input) ? kExitFailed : kExitUsage, error);
+        }
+    }
+    if (!a.start.empty() && !source) {
+        return Complain(kExitUsage, "--start from-plate needs an input with a time code");
+    }
+    if (!haveScene && !embedded && frames.empty()) {
+        // No range given: the frames of the input found on disk.
+        frames = source->FramesHeld();
         if (frames.empty()) {
             return Complain(kExitFailed, "no input frames match \"" + o.input +
                                              "\"; give the range with --frames");
@@ -163,6 +212,14 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         scene.filters.push_back(std::move(f));
         scene.firstFrame = *std::min_element(frames.begin(), frames.end());
         scene.lastFrame = *std::max_element(frames.begin(), frames.end());
+        // A movie's own rate, as near as the host's ticks allow.
+        int num = 0, den = 1;
+        if (source && source->Rate(num, den)) {
+            const long nominal = std::lround(double(num) / den);
+            if (IsFrameRate(nominal)) {
+                scene.frameRate = int(nominal);
+            }
+        }
     }
     if (frames.empty()) {
         for (int f = scene.firstFrame; f <= scene.lastFrame; ++f) {
@@ -172,6 +229,55 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     if (const std::string why = CheckFramesFit(scene.frameRate, frames); !why.empty()) {
         return Complain(kExitUsage, why);
     }
+    int plateNum = 0, plateDen = 1;
+    if (source && source->Rate(plateNum, plateDen)) {
+        // A movie holds a known run of frames: asking for others is a wrong command line.
+        const std::vector<int> held = source->FramesHeld();
+        for (int f : frames) {
+            if (held.empty() || f < held.front() || f > held.back()) {
+                return Complain(kExitUsage, "frame " + std::to_string(f) + " is not in \"" +
+                                                o.input + "\", which holds frames " +
+                                                (held.empty() ? std::string("none")
+                                                              : std::to_string(held.front()) + "-" +
+                                                                    std::to_string(held.back())));
+            }
+        }
+    }
+    std::optional<PlateTimecode> plate = source ? source->Timecode() : std::nullopt;
+    long long plateFirst = 0;
+    if (plate) {
+        const std::vector<int> held = source->FramesHeld();
+        plateFirst = held.empty() ? 0 : held.front();
+    }
+    if (!a.start.empty()) {
+        if (!plate) {
+            return Complain(kExitUsage,
+                            "--start from-plate: \"" + o.input + "\" carries no time code");
+        }
+        if (!StartFromPlate(scene, *plate, scene.firstFrame - plateFirst, error)) {
+            return Complain(kExitUsage, error);
+        }
+    }
+    if (movieOut) {
+        if (const auto stamped = StampedAt(scene, frames.front() - scene.firstFrame)) {
+            o.movieTimecode = stamped->text;
+            o.timecodeRate = stamped->rate;
+        } else if (plate && frames.front() >= plateFirst) {
+            // No stamp counts: the movie keeps the plate's own time code.
+            o.movieTimecode =
+                TimecodeText((unsigned long long)(plate->firstFrame + frames.front() - plateFirst),
+                             unsigned(plate->rate));
+            o.timecodeRate = plate->rate;
+        }
+        int num = 0, den = 1;
+        if (source && source->Rate(num, den) && std::lround(double(num) / den) == scene.frameRate) {
+            o.rateNum = num;
+            o.rateDen = den;
+        }
+    }
+    o.source = source;
+    o.movie = a.movie;
+    o.display = a.display;
     o.frames = frames;
     // The filters see the scene's range, whatever part of it this job renders.
     o.jobFirstFrame = scene.firstFrame;
@@ -179,7 +285,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     o.frameRate = scene.frameRate;
     o.width = scene.width;
     o.height = scene.height;
-    o.workers = a.jobs > 0 ? a.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    o.workers = workers;
+    o.encoderThreads = a.jobs; // -j given: the encoder's threads too
     o.overwrite = a.overwrite;
     o.keepGoing = a.keepGoing;
     o.quiet = a.quiet;
@@ -228,7 +335,9 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     std::signal(SIGTERM, OnSignal);
     const RenderResult r = RunRender(o, chain);
     filters.clear();
-    if (r.exitCode == 0 && !a.quiet) {
+    if (r.exitCode == 0 && !a.quiet && movieOut) {
+        std::printf("Rendered %d frames to %s\n", r.stats.written, o.output.c_str());
+    } else if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
         std::printf("Rendered %d frames to %s", r.stats.written,
                     (outDir.empty() ? std::string(".") : outDir.string()).c_str());
@@ -269,6 +378,22 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
     render->add_flag("--keep-going", a->keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", a->quiet, "No progress bar and no summary");
+    render->add_option("--start", a->start,
+                       "from-plate: start every time-code stamp at the input's own time code, "
+                       "counting at its rate");
+    render->add_option("--codec", a->movie.codec,
+                       "A movie output's codec: prores (ProRes 422 HQ, .mov's default), h264 "
+                       "(.mp4's), dnxhr (DNxHR HQ) or ffv1 (lossless, .mkv's)");
+    render->add_option("--crf", a->movie.crf, "H.264's quality: 0 (lossless) to 51 (default 18)");
+    render->add_option("--preset", a->movie.preset,
+                       "H.264's speed: ultrafast ... medium (default) ... veryslow");
+    render->add_option("--colorspace", a->display.colorspace,
+                       "The colour space of half and float frames (default: scene-linear)");
+    render->add_option("--display", a->display.display,
+                       "The display a movie of half and float frames is made for (without $OCIO: "
+                       "Rec709, the default, or sRGB)");
+    render->add_option("--view", a->display.view,
+                       "The display's view (default: the display's own; needs $OCIO)");
     return {render, [a, &global] { return Run(*a, global); }};
 }
 
