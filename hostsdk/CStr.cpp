@@ -46,8 +46,10 @@ CStr::~CStr() {
     delete[] text;
 }
 
+// The scratch characters handed out for a moved-from string or an index
+// outside it are each thread's own: filters render on several threads at once.
 char* CStr::data() {
-    static char empty[1];
+    thread_local char empty[1];
     empty[0] = '\0';
     return text ? text : empty;
 }
@@ -57,7 +59,7 @@ const char* CStr::data() const {
 }
 
 char& CStr::operator[](int index) {
-    static char outside;
+    thread_local char outside;
     if (text == nullptr || index < 0 || index > length) {
         outside = '\0';
         return outside;

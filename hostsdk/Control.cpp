@@ -113,7 +113,7 @@ public:
         if (method == CTRL_RELATIVE) {
             v = Sum(Evaluate(t, ignored), v);
         }
-        if (GetHostInterface()->IsAnimateMode()) {
+        if (CurrentHostInterface()->IsAnimateMode()) {
             Mutate([&](State& s) { PutKey(s, t, v, s.defaultKind); });
             return;
         }

@@ -42,10 +42,26 @@ HostInterface* GetHostInterface() {
     return &main;
 }
 
+namespace {
+thread_local HostInterface* scoped = nullptr;
+}
+
+HostInterfaceScope::HostInterfaceScope(HostInterface& lane) : outer(scoped) {
+    scoped = &lane;
+}
+
+HostInterfaceScope::~HostInterfaceScope() {
+    scoped = outer;
+}
+
+HostInterface* CurrentHostInterface() {
+    return scoped != nullptr ? scoped : GetHostInterface();
+}
+
 Interface* GetMainInterface() {
-    return GetHostInterface();
+    return CurrentHostInterface();
 }
 
 int GetTicksPerFrame() {
-    return GetHostInterface()->GetTicksPerFrame();
+    return CurrentHostInterface()->GetTicksPerFrame();
 }

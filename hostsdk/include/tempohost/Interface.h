@@ -32,5 +32,24 @@ private:
     std::vector<HWND> interactiveDialogs;
 };
 
-// The host's main interface, which GetMainInterface gives plug-ins.
+// The host's main interface: the one its dialogs and scene work use.
 HostInterface* GetHostInterface();
+
+// While a scope lives, plug-ins called on its thread see `lane` as the host's
+// interface (GetMainInterface, ImageFilter::Max, GetTicksPerFrame): a job that
+// renders on several threads gives each filter instance a time, range and
+// rate of its own, as each machine of a farm has. Scopes nest; outside any,
+// plug-ins see GetHostInterface().
+class HostInterfaceScope {
+public:
+    explicit HostInterfaceScope(HostInterface& lane);
+    HostInterfaceScope(const HostInterfaceScope&) = delete;
+    HostInterfaceScope& operator=(const HostInterfaceScope&) = delete;
+    ~HostInterfaceScope();
+
+private:
+    HostInterface* outer;
+};
+
+// The interface plug-ins on this thread see now.
+HostInterface* CurrentHostInterface();
