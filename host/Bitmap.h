@@ -15,6 +15,13 @@ static_assert(sizeof(BMM_Color_64) == 8);
 
 enum class PixelType { UInt8, UInt16, Half, Float };
 
+// Gives a storage's pixel block back to the host, which keeps frame-sized
+// blocks for the next frame instead of returning them to the system.
+struct PixelBlockRelease {
+    size_t bytes = 0;
+    void operator()(unsigned char* block) const;
+};
+
 class BitmapStorage {
 public:
     // Frames wider or higher than 65535 pixels cannot be stored: the host's
@@ -52,7 +59,7 @@ private:
     PixelType type;
     WORD width, height;
     int channels;
-    std::unique_ptr<unsigned char[]> data;
+    std::unique_ptr<unsigned char[], PixelBlockRelease> data;
 };
 
 class Bitmap {

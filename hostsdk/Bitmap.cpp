@@ -1,5 +1,7 @@
 #include "host/Bitmap.h"
 
+#include "PixelBlocks.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -141,10 +143,12 @@ std::unique_ptr<BitmapStorage> BitmapStorage::Create(PixelType type, WORD width,
         return nullptr;
     }
     const size_t bytes = s->BytesPerRow() * height;
-    s->data.reset(new (std::nothrow) unsigned char[bytes ? bytes : 1]());
-    if (!s->data) {
+    unsigned char* block = TakePixelBlock(bytes ? bytes : 1);
+    if (block == nullptr) {
         return nullptr;
     }
+    s->data = std::unique_ptr<unsigned char[], PixelBlockRelease>(
+        block, PixelBlockRelease{bytes ? bytes : 1});
     return s;
 }
 
