@@ -3,6 +3,7 @@
 #include "app/AtomicFile.h"
 #include "app/TextParsers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +25,28 @@ std::string Reason(std::string text) {
         text.pop_back();
     }
     return text.empty() ? "unknown error" : text;
+}
+
+// A scanline file is read a band of rows at a time: asked for the whole
+// image at once the library would first decode it all into a buffer of its
+// own, a second frame in memory.
+bool ReadPixels(OIIO::ImageInput& in, const OIIO::ImageSpec& spec, OIIO::TypeDesc type,
+                unsigned char* pixels) {
+    if (spec.tile_width > 0) {
+        return in.read_image(0, 0, 0, spec.nchannels, type, pixels);
+    }
+    // 64 rows: a whole number of every EXR codec's blocks but DWAB's, whose
+    // 256-row blocks the library keeps decoded from one band to the next.
+    constexpr int kBand = 64;
+    const size_t rowBytes = size_t(spec.width) * size_t(spec.nchannels) * type.size();
+    for (int y = spec.y; y < spec.y + spec.height; y += kBand) {
+        const int end = std::min(spec.y + spec.height, y + kBand);
+        if (!in.read_scanlines(0, 0, y, end, 0, 0, spec.nchannels, type,
+                               pixels + size_t(y - spec.y) * rowBytes)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -57,9 +80,12 @@ std::vector<Temporary> FindTemporaries(const std::string& path) {
     return found;
 }
 
-void ConfigureImageLibrary() {
-    OIIO::attribute("threads", 1);
-    OIIO::attribute("exr_threads", 1);
+void ConfigureImageLibrary(int libraryThreads) {
+    const int threads = std::max(1, libraryThreads);
+    OIIO::attribute("threads", threads);
+    // -1: no pool at all, every block on the caller's thread. A pool of one
+    // thread would make every worker's file wait for that one thread.
+    OIIO::attribute("exr_threads", threads > 1 ? threads : -1);
 }
 
 PixelType PixelTypeOf(OIIO::TypeDesc type) {
@@ -142,8 +168,7 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
                 std::to_string(imageSpec.height) + " frame";
         return false;
     }
-    if (!in->read_image(0, 0, 0, imageSpec.nchannels, TypeDescOf(type), storage->Data()) ||
-        in->has_error()) {
+    if (!ReadPixels(*in, imageSpec, TypeDescOf(type), storage->Data()) || in->has_error()) {
         error = Reason(in->geterror());
         return false;
     }

@@ -20,8 +20,12 @@ struct Frame {
     std::string formatName;    // the format it was read from ("openexr", "png", ...)
 };
 
-// Sets OpenImageIO up for the host: one thread per file, since we run frames in parallel.
-void ConfigureImageLibrary();
+// Sets up the image library's own threads. With 1 (the start) every file is
+// read and written on the thread that asks, since a job runs frames in
+// parallel on workers of its own; more gives the library's shared pools that
+// many threads for compressing and decompressing one file's blocks (EXR and
+// TIFF have them), for a job with fewer frames in flight than threads.
+void ConfigureImageLibrary(int libraryThreads = 1);
 
 // Reads the first subimage of path. On failure returns false with the reason.
 bool ReadFrame(const std::string& path, Frame& frame, std::string& error);
