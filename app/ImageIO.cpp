@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace tempomark {
 
@@ -27,23 +28,49 @@ std::string Reason(std::string text) {
     return text.empty() ? "unknown error" : text;
 }
 
-// A scanline file is read a band of rows at a time: asked for the whole
-// image at once the library would first decode it all into a buffer of its
-// own, a second frame in memory.
+// Reads the pixels into `pixels` as `type`, holding as little else as can be.
+// Asked for a type by name, even the file's own, the library reads through a
+// buffer of its own of up to 64 MB, which it allocates again at every call;
+// so a file already in `type` is read straight in, and any other a band of
+// rows at a time through one band of the file's own values, converted here.
 bool ReadPixels(OIIO::ImageInput& in, const OIIO::ImageSpec& spec, OIIO::TypeDesc type,
                 unsigned char* pixels) {
+    const bool stored = spec.channelformats.empty() && spec.format == type;
     if (spec.tile_width > 0) {
-        return in.read_image(0, 0, 0, spec.nchannels, type, pixels);
+        return in.read_image(0, 0, 0, spec.nchannels, stored ? OIIO::TypeUnknown : type, pixels);
     }
-    // 64 rows: a whole number of every EXR codec's blocks but DWAB's, whose
-    // 256-row blocks the library keeps decoded from one band to the next.
+    if (stored) {
+        return in.read_scanlines(0, 0, spec.y, spec.y + spec.height, 0, 0, spec.nchannels,
+                                 OIIO::TypeUnknown, pixels);
+    }
     constexpr int kBand = 64;
-    const size_t rowBytes = size_t(spec.width) * size_t(spec.nchannels) * type.size();
+    const size_t fileRow = spec.scanline_bytes(true);
+    const size_t pixelBytes = size_t(spec.nchannels) * type.size();
+    const size_t row = size_t(spec.width) * pixelBytes;
+    std::vector<unsigned char> band(fileRow * kBand);
     for (int y = spec.y; y < spec.y + spec.height; y += kBand) {
         const int end = std::min(spec.y + spec.height, y + kBand);
-        if (!in.read_scanlines(0, 0, y, end, 0, 0, spec.nchannels, type,
-                               pixels + size_t(y - spec.y) * rowBytes)) {
+        if (!in.read_native_scanlines(0, 0, y, end, 0, 0, spec.nchannels, band.data())) {
             return false;
+        }
+        unsigned char* out = pixels + size_t(y - spec.y) * row;
+        // Channels of one stored type at a time, each into its place in the pixel.
+        size_t from = 0;
+        for (int c = 0; c < spec.nchannels;) {
+            const OIIO::TypeDesc t = spec.channelformat(c);
+            int n = 1;
+            while (c + n < spec.nchannels && spec.channelformat(c + n) == t) {
+                ++n;
+            }
+            if (!OIIO::convert_image(n, spec.width, end - y, 1, band.data() + from, t,
+                                     OIIO::stride_t(spec.pixel_bytes(true)), OIIO::AutoStride,
+                                     OIIO::AutoStride, out + size_t(c) * type.size(), type,
+                                     OIIO::stride_t(pixelBytes), OIIO::stride_t(row),
+                                     OIIO::AutoStride)) {
+                return false;
+            }
+            from += size_t(n) * t.size();
+            c += n;
         }
     }
     return true;
