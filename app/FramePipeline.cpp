@@ -1,10 +1,10 @@
 #include "app/FramePipeline.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace tempomark {
@@ -16,6 +16,7 @@ enum class SlotState {
     Decoding,
     Decoded,
     DecodeFailed,
+    Rendering,
     Rendered,
     Encoding,
     Done,
@@ -35,13 +36,13 @@ public:
 
     PipelineStats Run() {
         const int workerCount = std::max(1, job.workers);
-        // Enough frames in flight to keep every worker busy on both sides of the render.
-        window = size_t(2 * workerCount + 2);
+        // A lane renders on a worker: more lanes than workers could never all run.
+        laneBusy.assign(size_t(std::clamp(job.renderLanes, 1, workerCount)), false);
         std::vector<std::thread> pool;
         for (int i = 0; i < workerCount; ++i) {
             pool.emplace_back([this] { Work(); });
         }
-        RenderInOrder();
+        Supervise();
         {
             std::unique_lock lock(mutex);
             closing = true;
@@ -51,115 +52,235 @@ public:
             t.join();
         }
         std::unique_lock lock(mutex);
-        Harvest(lock, slots.size(), true);
+        Harvest(true);
+        std::vector<FrameFailure> told = TakeReports();
         lock.unlock();
+        Tell(told);
         Progress(true);
+        stats.lanesOpened = lanesOpen;
         return stats;
     }
 
 private:
     bool Cancelled() const { return job.cancel != nullptr && job.cancel->load(); }
+    size_t InFlight() const { return nextDecode - finished; }
+
+    // The frames that may be in flight while `lanes` lanes are open.
+    size_t WindowWith(int lanes) const {
+        const PipelineMemory& m = job.memory;
+        if (m.budget == 0) {
+            return FramesHeld(job.workers);
+        }
+        const size_t lanesBytes = size_t(lanes) * m.laneCost;
+        // One frame at a time is always allowed, however large it is.
+        if (lanesBytes >= m.budget) {
+            return 1;
+        }
+        return std::max<size_t>(1, (m.budget - lanesBytes) / std::max<size_t>(1, m.frameCost));
+    }
 
     void Work() {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return closing || !encodes.empty() || !decodes.empty(); });
-            // Encoding first: it frees memory and finishes frames.
-            if (!encodes.empty()) {
-                const size_t i = encodes.front();
-                encodes.pop_front();
-                slots[i].state = SlotState::Encoding;
-                ++busy;
-                lock.unlock();
-                std::string error;
-                const bool ok = job.encode(job.frames[i], slots[i].frame, error);
-                slots[i].frame.bitmap.reset();
-                lock.lock();
-                slots[i].state = ok ? SlotState::Done : SlotState::Failed;
-                slots[i].error = std::move(error);
-                ++finished;
-                --busy;
-                done.notify_all();
-                continue;
+            if (!stopping && Cancelled()) {
+                stats.interrupted = true;
+                Stop(false);
             }
-            if (!decodes.empty()) {
-                const size_t i = decodes.front();
-                decodes.pop_front();
-                slots[i].state = SlotState::Decoding;
-                ++busy;
-                lock.unlock();
-                Frame frame;
-                std::string error;
-                const bool ok = job.decode(job.frames[i], frame, error);
-                lock.lock();
-                slots[i].frame = std::move(frame);
-                slots[i].error = std::move(error);
-                slots[i].state = ok ? SlotState::Decoded : SlotState::DecodeFailed;
-                --busy;
-                done.notify_all();
-                continue;
-            }
-            if (closing) {
+            size_t i = 0;
+            int lane = 0;
+            if (TakeEncode(i)) {
+                Encode(lock, i);
+            } else if (TakeRender(i, lane)) {
+                Render(lock, i, lane);
+            } else if (TakeDecode(i)) {
+                Decode(lock, i);
+            } else if (closing) {
                 return;
+            } else if (!OpenLaneForWaitingFrame()) {
+                wake.wait(lock);
             }
         }
     }
 
-    void Submit() {
-        while (nextDecode < slots.size() && nextDecode - finished < window && !stopping) {
-            decodes.push_back(nextDecode++);
-            wake.notify_one();
+    // Encoding comes first: it frees memory and finishes frames.
+    bool TakeEncode(size_t& i) {
+        if (writesStopped) {
+            return false;
         }
+        if (!job.writeInOrder) {
+            if (encodes.empty()) {
+                return false;
+            }
+            i = encodes.front();
+            encodes.pop_front();
+            return true;
+        }
+        while (nextWrite < slots.size() && slots[nextWrite].state == SlotState::Skipped) {
+            ++nextWrite;
+        }
+        if (nextWrite == slots.size() || slots[nextWrite].state != SlotState::Rendered) {
+            return false;
+        }
+        i = nextWrite++;
+        return true;
+    }
+
+    // The next frame in order goes to the first free open lane.
+    bool TakeRender(size_t& i, int& lane) {
+        renderWaiting = false;
+        while (!stopping && nextRender < slots.size()) {
+            Slot& s = slots[nextRender];
+            if (s.state == SlotState::DecodeFailed) {
+                Fail(nextRender, s.error);
+                Drop(nextRender);
+                ++nextRender;
+                if (!job.keepGoing) {
+                    Stop(true);
+                    return false;
+                }
+                ++stats.skipped;
+                continue;
+            }
+            if (s.state != SlotState::Decoded) {
+                return false;
+            }
+            for (int l = 0; l < lanesOpen; ++l) {
+                if (!laneBusy[size_t(l)]) {
+                    laneBusy[size_t(l)] = true;
+                    lane = l;
+                    i = nextRender++;
+                    s.state = SlotState::Rendering;
+                    return true;
+                }
+            }
+            renderWaiting = true;
+            return false;
+        }
+        return false;
+    }
+
+    bool TakeDecode(size_t& i) {
+        if (stopping || laneWanted || nextDecode >= slots.size() ||
+            InFlight() >= WindowWith(lanesOpen)) {
+            return false;
+        }
+        i = nextDecode++;
+        slots[i].state = SlotState::Decoding;
+        Held();
+        return true;
+    }
+
+    // A worker with nothing to do while the next frame waits for a busy lane:
+    // the render holds the job up, so another lane opens when the memory
+    // allows it; meanwhile no new frame is read, so that it soon does.
+    bool OpenLaneForWaitingFrame() {
+        if (!renderWaiting || stopping || lanesOpen >= int(laneBusy.size())) {
+            return false;
+        }
+        const size_t window = WindowWith(lanesOpen + 1);
+        if (window < size_t(lanesOpen) + 2) {
+            return false; // each open lane's frame and one more being read must fit
+        }
+        if (InFlight() > window) {
+            laneWanted = true;
+            return false;
+        }
+        ++lanesOpen;
+        laneWanted = false;
+        Held();
+        return true;
+    }
+
+    void Held() {
+        stats.mostInFlight = std::max(stats.mostInFlight, InFlight());
+        const PipelineMemory& m = job.memory;
+        stats.mostHeld =
+            std::max(stats.mostHeld, size_t(lanesOpen) * m.laneCost + InFlight() * m.frameCost);
+    }
+
+    void Decode(std::unique_lock<std::mutex>& lock, size_t i) {
+        ++busy;
+        lock.unlock();
+        Frame frame;
+        std::string error;
+        const bool ok = job.decode(job.frames[i], frame, error);
+        lock.lock();
+        --busy;
+        Slot& s = slots[i];
+        s.frame = std::move(frame);
+        s.error = std::move(error);
+        s.state = ok ? SlotState::Decoded : SlotState::DecodeFailed;
+        if (stopping) {
+            Drop(i); // it will not be rendered
+        }
+        Changed();
+    }
+
+    void Render(std::unique_lock<std::mutex>& lock, size_t i, int lane) {
+        ++busy;
+        lock.unlock();
+        std::string error;
+        const bool ok = job.render(lane, job.frames[i], slots[i].frame, error);
+        lock.lock();
+        --busy;
+        laneBusy[size_t(lane)] = false;
+        if (!ok) {
+            Fail(i, error);
+            Drop(i);
+            Stop(true);
+        } else {
+            slots[i].state = SlotState::Rendered;
+            if (!job.writeInOrder) {
+                encodes.push_back(i);
+            }
+        }
+        Changed();
+    }
+
+    void Encode(std::unique_lock<std::mutex>& lock, size_t i) {
+        Slot& s = slots[i];
+        s.state = SlotState::Encoding;
+        ++busy;
+        lock.unlock();
+        std::string error;
+        const bool ok = job.encode(job.frames[i], s.frame, error);
+        s.frame = Frame(); // its pixels go back for the next frame
+        lock.lock();
+        --busy;
+        s.state = ok ? SlotState::Done : SlotState::Failed;
+        s.error = std::move(error);
+        ++finished;
+        Changed();
+    }
+
+    // A frame finished or changed state: a lane that waits for room may open,
+    // and the caller and every idle worker look again.
+    void Changed() {
+        if (laneWanted && InFlight() <= WindowWith(lanesOpen + 1)) {
+            ++lanesOpen;
+            laneWanted = false;
+            Held();
+        }
+        wake.notify_all();
+        done.notify_all();
     }
 
     // Frames not yet read are dropped; those being read or written finish, and
     // a finished output is kept: it is complete. After a bad input the frames
     // already rendered are still written, so a rerun can start from the failure.
-    void Stop(bool writeRendered = false) {
+    void Stop(bool writeRendered) {
         stopping = true;
         stats.stopped = true;
-        decodes.clear();
+        laneWanted = false;
         if (!writeRendered) {
-            encodes.clear();
+            writesStopped = true;
         }
-    }
-
-    void Fail(size_t i, const std::string& what) {
-        FrameFailure f{job.frames[i], what};
-        if (job.report) {
-            job.report(f);
-        }
-        stats.failures.push_back(std::move(f));
-    }
-
-    void Progress(bool force) {
-        if (!job.progress) {
-            return;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (force || now - lastProgress > std::chrono::milliseconds(100)) {
-            lastProgress = now;
-            job.progress(stats.written + stats.skipped, int(slots.size()));
-        }
-    }
-
-    // Counts finished writes in frame order up to limit; a failed write stops the
-    // job. At the end (all) it also passes over frames that never finished.
-    void Harvest(std::unique_lock<std::mutex>&, size_t limit, bool all = false) {
-        while (reported < limit) {
-            Slot& s = slots[reported];
-            if (s.state == SlotState::Done) {
-                ++stats.written;
-            } else if (s.state == SlotState::Failed) {
-                Fail(reported, s.error);
-                if (!stopping) {
-                    Stop(); // an output that cannot be written stops the job
-                }
-            } else if (s.state != SlotState::Skipped && !all) {
-                return;
+        for (size_t i = nextRender; i < nextDecode; ++i) {
+            if (slots[i].state == SlotState::Decoded || slots[i].state == SlotState::DecodeFailed) {
+                Drop(i);
             }
-            ++reported;
         }
+        Changed();
     }
 
     // A frame that will not be written: counts as finished for the window.
@@ -169,67 +290,93 @@ private:
         ++finished;
     }
 
-    void Wait(std::unique_lock<std::mutex>& lock, size_t harvestLimit) {
-        done.wait_for(lock, std::chrono::milliseconds(100));
-        Harvest(lock, harvestLimit);
-        // Writes that finished make room for the frames still to be read.
-        Submit();
-        lock.unlock();
-        Progress(false);
-        lock.lock();
-        if (Cancelled() && !stopping) {
-            stats.interrupted = true;
-            Stop();
+    void Fail(size_t i, const std::string& what) {
+        FrameFailure f{job.frames[i], what};
+        reports.push_back(f);
+        stats.failures.push_back(std::move(f));
+    }
+
+    std::vector<FrameFailure> TakeReports() { return std::exchange(reports, {}); }
+
+    void Tell(const std::vector<FrameFailure>& told) {
+        if (job.report) {
+            for (const FrameFailure& f : told) {
+                job.report(f);
+            }
         }
     }
 
-    void RenderInOrder() {
-        std::unique_lock lock(mutex);
-        for (size_t i = 0; i < slots.size() && !stopping; ++i) {
-            if (Cancelled()) {
-                stats.interrupted = true;
-                Stop();
-                break;
+    void Progress(bool force) {
+        if (!job.progress) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (force || now - lastProgress > std::chrono::milliseconds(100)) {
+            lastProgress = now;
+            int count = 0;
+            {
+                std::lock_guard lock(mutex);
+                count = stats.written + stats.skipped;
             }
-            Submit();
-            while (!stopping && (slots[i].state == SlotState::Waiting ||
-                                 slots[i].state == SlotState::Decoding)) {
-                Wait(lock, i);
-            }
-            Harvest(lock, i);
-            if (stopping) {
-                break;
-            }
-            if (slots[i].state == SlotState::DecodeFailed) {
-                Fail(i, slots[i].error);
-                Drop(i);
-                if (!job.keepGoing) {
-                    Stop(true);
-                    break;
+            job.progress(count, int(slots.size()));
+        }
+    }
+
+    // Counts finished writes in frame order; a failed write stops the job. At
+    // the end (all) it also passes over frames that never finished.
+    void Harvest(bool all = false) {
+        while (reported < slots.size()) {
+            Slot& s = slots[reported];
+            if (s.state == SlotState::Done) {
+                ++stats.written;
+            } else if (s.state == SlotState::Failed) {
+                Fail(reported, s.error);
+                if (!stopping) {
+                    Stop(false); // an output that cannot be written stops the job
                 }
-                ++stats.skipped;
-                continue;
+            } else if (s.state != SlotState::Skipped && !all) {
+                return;
             }
-            lock.unlock();
-            std::string error;
-            const bool ok = job.render(job.frames[i], slots[i].frame, error);
-            lock.lock();
-            if (!ok) {
-                Fail(i, error);
-                Drop(i);
-                Stop(true);
-                break;
+            ++reported;
+        }
+    }
+
+    bool WriteWaiting() const {
+        if (writesStopped) {
+            return false;
+        }
+        if (!job.writeInOrder) {
+            return !encodes.empty();
+        }
+        for (size_t i = nextWrite; i < slots.size(); ++i) {
+            if (slots[i].state != SlotState::Skipped) {
+                return slots[i].state == SlotState::Rendered;
             }
-            slots[i].state = SlotState::Rendered;
-            encodes.push_back(i);
-            wake.notify_one();
+        }
+        return false;
+    }
+
+    // The caller's thread: tells failures and progress, and watches for the
+    // cancel flag and for the end.
+    void Supervise() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            Harvest();
+            if (Cancelled() && !stopping) {
+                stats.interrupted = true;
+                Stop(false);
+            }
+            const bool ended =
+                busy == 0 && !WriteWaiting() && (stopping || finished == slots.size());
+            std::vector<FrameFailure> told = TakeReports();
             lock.unlock();
+            Tell(told);
+            if (ended) {
+                return;
+            }
             Progress(false);
             lock.lock();
-        }
-        // Wait for the reads and writes still running.
-        while (busy > 0 || !encodes.empty()) {
-            Wait(lock, slots.size());
+            done.wait_for(lock, std::chrono::milliseconds(100));
         }
     }
 
@@ -237,10 +384,13 @@ private:
     std::vector<Slot> slots;
     std::mutex mutex;
     std::condition_variable wake, done;
-    std::deque<size_t> decodes, encodes;
-    size_t nextDecode = 0, finished = 0, window = 4, reported = 0;
-    int busy = 0;
-    bool closing = false, stopping = false;
+    std::deque<size_t> encodes; // rendered frames, for writes in any order
+    std::vector<bool> laneBusy;
+    std::vector<FrameFailure> reports; // failures not yet told
+    size_t nextDecode = 0, nextRender = 0, nextWrite = 0, finished = 0, reported = 0;
+    int busy = 0, lanesOpen = 1;
+    bool closing = false, stopping = false, writesStopped = false;
+    bool renderWaiting = false, laneWanted = false;
     PipelineStats stats;
     std::chrono::steady_clock::time_point lastProgress{};
 };

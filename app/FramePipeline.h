@@ -1,11 +1,16 @@
-// The render job's frame pipeline: frames are decoded and encoded on a pool of
-// workers while one thread, the caller's, renders them in order, as filters
-// expect. At most a bounded number of frames is in memory at once.
+// The render job's frame pipeline: frames are decoded, rendered and encoded
+// on a pool of workers. The filters render the frames in order: each frame
+// goes to one of the job's render lanes (filter instances that the host made
+// alike), each lane renders one frame at a time, its frames in frame order.
+// A second lane opens only while frames wait for the render and a worker
+// would otherwise be idle, so a job that the render does not hold up renders
+// on one lane. What the frames in flight hold stays within a memory budget.
 #pragma once
 
 #include "app/ImageIO.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,18 +27,38 @@ struct PipelineStats {
     int skipped = 0;
     bool stopped = false;     // a failure ended the job early
     bool interrupted = false; // the cancel flag ended it
+    int lanesOpened = 1;      // render lanes the job used
+    size_t mostInFlight = 0;  // the most frames held at once
+    size_t mostHeld = 0;      // with a budget: the most its frames and lanes held at once
     std::vector<FrameFailure> failures;
+};
+
+// Frames a pipeline with this many workers holds at once, at most.
+inline size_t FramesHeld(int workers) {
+    return 2 * size_t(workers < 1 ? 1 : workers) + 2;
+}
+
+// What the frames in flight may hold, in bytes. With no budget the pipeline
+// counts frames: at most FramesHeld(workers), lanes open as they are wanted.
+struct PipelineMemory {
+    size_t budget = 0;    // for everything below together
+    size_t frameCost = 0; // a frame in flight: its pixels and the library's buffers for it
+    size_t laneCost = 0;  // an open render lane: the filters' working copy of a frame
 };
 
 struct Pipeline {
     std::vector<int> frames; // rendered in this order
     int workers = 1;
-    bool keepGoing = false; // skip a frame that cannot be read instead of stopping
+    int renderLanes = 1;       // the most lanes that may render at once
+    bool writeInOrder = false; // hand frames to encode in frame order (a movie)
+    bool keepGoing = false;    // skip a frame that cannot be read instead of stopping
+    PipelineMemory memory;
     // Called on workers, any number at once.
     std::function<bool(int frame, Frame& out, std::string& error)> decode;
     std::function<bool(int frame, const Frame& in, std::string& error)> encode;
-    // Called on the caller's thread, in frame order, one at a time.
-    std::function<bool(int frame, Frame& frame_, std::string& error)> render;
+    // Called on workers: one call at a time for each lane, each lane's frames
+    // in frame order, and the frames of all lanes claimed in frame order.
+    std::function<bool(int lane, int frame, Frame& frame_, std::string& error)> render;
     // Called on the caller's thread after each frame is done or skipped, and while waiting.
     std::function<void(int done, int total)> progress;
     // Called on the caller's thread as a failure becomes known.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -14,9 +17,16 @@ namespace {
 struct Recorder {
     std::mutex mutex;
     std::vector<int> rendered, written;
-    std::set<std::thread::id> renderThreads;
-    std::atomic<int> live{0}, mostLive{0};
+    std::map<int, std::vector<int>> byLane;
+    std::atomic<int> live{0}, mostLive{0}, rendering{0}, mostRendering{0};
+    std::chrono::microseconds renderTime{0};
 };
+
+void Raise(std::atomic<int>& most, int now) {
+    int seen = most;
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+}
 
 Pipeline Job(Recorder& r, int frames, int workers) {
     Pipeline job;
@@ -27,19 +37,21 @@ Pipeline Job(Recorder& r, int frames, int workers) {
     job.decode = [&r](int frame, Frame& out, std::string&) {
         out = MakeFrame(BitmapStorage::Create(PixelType::UInt8, 2, 2, 3));
         out.bitmap->Storage()->Data()[0] = uint8_t(frame);
-        const int now = ++r.live;
-        int seen = r.mostLive;
-        while (now > seen && !r.mostLive.compare_exchange_weak(seen, now)) {
-        }
+        Raise(r.mostLive, ++r.live);
         // Uneven decode times, so frames arrive out of order.
         std::this_thread::sleep_for(std::chrono::microseconds((frame * 37) % 500));
         return true;
     };
-    job.render = [&r](int frame, Frame& f, std::string&) {
-        std::lock_guard lock(r.mutex);
-        EXPECT_EQ(f.bitmap->Storage()->Data()[0], uint8_t(frame));
-        r.rendered.push_back(frame);
-        r.renderThreads.insert(std::this_thread::get_id());
+    job.render = [&r](int lane, int frame, Frame& f, std::string&) {
+        Raise(r.mostRendering, ++r.rendering);
+        std::this_thread::sleep_for(r.renderTime);
+        {
+            std::lock_guard lock(r.mutex);
+            EXPECT_EQ(f.bitmap->Storage()->Data()[0], uint8_t(frame));
+            r.rendered.push_back(frame);
+            r.byLane[lane].push_back(frame);
+        }
+        --r.rendering;
         return true;
     };
     job.encode = [&r](int frame, const Frame&, std::string&) {
@@ -53,7 +65,7 @@ Pipeline Job(Recorder& r, int frames, int workers) {
 
 } // namespace
 
-TEST(FramePipeline, RendersInOrderOnTheCallersThreadWithBoundedMemory) {
+TEST(FramePipeline, RendersInOrderOnOneLaneWithBoundedMemory) {
     for (int workers : {1, 3, 8}) {
         Recorder r;
         const Pipeline job = Job(r, 60, workers);
@@ -64,9 +76,100 @@ TEST(FramePipeline, RendersInOrderOnTheCallersThreadWithBoundedMemory) {
         for (int i = 0; i < 60; ++i) {
             EXPECT_EQ(r.rendered[size_t(i)], 100 + i);
         }
-        EXPECT_EQ(r.renderThreads, std::set<std::thread::id>{std::this_thread::get_id()});
+        EXPECT_EQ(r.mostRendering.load(), 1);
+        EXPECT_EQ(r.byLane.size(), 1u);
+        EXPECT_EQ(s.lanesOpened, 1);
         EXPECT_LE(r.mostLive.load(), 2 * workers + 2) << workers;
         EXPECT_EQ(r.written.size(), 60u);
+    }
+}
+
+// Reading is quick and stamping slow: frames wait for the render, so more
+// lanes open, each stamping its frames in frame order, the frames claimed in
+// frame order.
+TEST(FramePipeline, OpensLanesWhileFramesWaitForTheRender) {
+    for (bool inOrder : {false, true}) {
+        Recorder r;
+        Pipeline job = Job(r, 80, 6);
+        job.renderLanes = 4;
+        job.writeInOrder = inOrder;
+        r.renderTime = std::chrono::milliseconds(2);
+        // An encoder that takes frames strictly in order and lets a write
+        // wait while the one before it is not in: the pipeline must hand
+        // writes out in order, or every worker could end up waiting.
+        std::mutex order;
+        std::condition_variable turn;
+        int nextIn = 100;
+        bool stalled = false;
+        if (inOrder) {
+            job.encode = [&](int frame, const Frame&, std::string&) {
+                std::unique_lock lock(order);
+                if (!turn.wait_for(lock, std::chrono::seconds(10),
+                                   [&] { return frame == nextIn; })) {
+                    stalled = true;
+                }
+                ++nextIn;
+                r.written.push_back(frame);
+                turn.notify_all();
+                return true;
+            };
+        }
+        job.decode = [](int frame, Frame& out, std::string&) {
+            out = MakeFrame(BitmapStorage::Create(PixelType::UInt8, 2, 2, 3));
+            out.bitmap->Storage()->Data()[0] = uint8_t(frame);
+            return true;
+        };
+        const PipelineStats s = RunPipeline(job);
+        EXPECT_EQ(s.written, 80);
+        EXPECT_GT(s.lanesOpened, 1);
+        EXPECT_LE(s.lanesOpened, 4);
+        EXPECT_GT(r.mostRendering.load(), 1);
+        std::vector<int> all;
+        for (const auto& [lane, frames] : r.byLane) {
+            EXPECT_LT(lane, s.lanesOpened);
+            EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end())) << lane;
+            all.insert(all.end(), frames.begin(), frames.end());
+        }
+        std::sort(all.begin(), all.end());
+        ASSERT_EQ(all.size(), 80u);
+        for (int i = 0; i < 80; ++i) {
+            EXPECT_EQ(all[size_t(i)], 100 + i);
+        }
+        EXPECT_FALSE(stalled);
+        if (inOrder) {
+            EXPECT_TRUE(std::is_sorted(r.written.begin(), r.written.end()));
+        }
+    }
+}
+
+// A budget in bytes: frames in flight and open lanes share it, a lane only
+// opens when its working copy fits beside the frames, and one frame at a time
+// goes through however small the budget.
+TEST(FramePipeline, KeepsFramesAndLanesWithinTheMemoryBudget) {
+    struct Case {
+        size_t budget, frameCost, laneCost;
+        int lanes;
+        size_t mostFrames;
+        int mostLanes;
+    } cases[] = {
+        {10, 1, 0, 1, 10, 1}, // a frame a unit: ten in flight
+        {10, 2, 0, 1, 5, 1},  // the library's buffers count with the frame
+        {10, 1, 2, 3, 8, 3},  // three lanes leave four frames: one for each and one being read
+        {10, 1, 3, 3, 7, 2},  // a third would leave one
+        {10, 1, 4, 3, 6, 1},  // a second would leave two
+        {1, 5, 5, 2, 1, 1},   // nothing fits: one frame at a time
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        Pipeline job = Job(r, 60, 8);
+        job.memory = PipelineMemory{c.budget, c.frameCost, c.laneCost};
+        job.renderLanes = c.lanes;
+        r.renderTime = std::chrono::milliseconds(1);
+        const PipelineStats s = RunPipeline(job);
+        EXPECT_EQ(s.written, 60) << c.budget << "/" << c.frameCost << "/" << c.laneCost;
+        EXPECT_LE(s.mostInFlight, c.mostFrames) << c.budget << "/" << c.laneCost;
+        EXPECT_LE(s.mostHeld, std::max(c.budget, c.frameCost + c.laneCost));
+        EXPECT_LE(s.lanesOpened, c.mostLanes) << c.budget << "/" << c.laneCost;
     }
 }
 
@@ -125,11 +228,11 @@ TEST(FramePipeline, CancelEndsTheJobEarly) {
     std::atomic<bool> cancel{false};
     job.cancel = &cancel;
     const auto render = job.render;
-    job.render = [&](int frame, Frame& f, std::string& e) {
+    job.render = [&](int lane, int frame, Frame& f, std::string& e) {
         if (frame == 110) {
             cancel = true;
         }
-        return render(frame, f, e);
+        return render(lane, frame, f, e);
     };
     const PipelineStats s = RunPipeline(job);
     EXPECT_TRUE(s.interrupted);
@@ -147,7 +250,7 @@ TEST(FramePipeline, KeepsReadingWhenEveryFrameInFlightAwaitsItsWrite) {
             out = MakeFrame(BitmapStorage::Create(PixelType::UInt8, 1, 1, 3));
             return true;
         };
-        job.render = [](int, Frame&, std::string&) { return true; };
+        job.render = [](int, int, Frame&, std::string&) { return true; };
         job.encode = [](int, const Frame&, std::string&) {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
             return true;
