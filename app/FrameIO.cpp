@@ -24,6 +24,8 @@ bool SequenceSource::Shape(int frame, FrameShape& shape, std::string& error) {
     shape.width = spec.width;
     shape.height = spec.height;
     shape.channels = spec.nchannels;
+    shape.format = in->format_name();
+    shape.compression = spec.get_string_attribute("compression");
     shape.type = PixelTypeOf(spec.format);
     for (const OIIO::TypeDesc& t : spec.channelformats) {
         if (PixelTypeOf(t) != shape.type) {

@@ -27,6 +27,8 @@ struct FrameShape {
     int width = 0, height = 0;
     PixelType type = PixelType::UInt8;
     int channels = 3;
+    std::string format;      // the image library's name of a file's format ("openexr", ...)
+    std::string compression; // a file's, as the library names it ("zip", "dwaa", ...)
 };
 
 class FrameSource {

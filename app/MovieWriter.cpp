@@ -220,7 +220,7 @@ bool MovieWriter::Write(int frame, const Frame& f, std::string& error) {
         changed.notify_all();
         return false;
     }
-    changed.wait(lock, [&] { return failed || at->second < next + kAhead; });
+    changed.wait(lock, [&] { return failed || at->second < next + kPicturesAhead; });
     if (failed) {
         error = failure;
         return false;

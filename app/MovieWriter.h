@@ -49,6 +49,10 @@ public:
     // What the movie will be, in one line: codec, format, size, rate, time code, colour.
     const std::string& Description() const { return description; }
 
+    // Converted pictures wait for the encoder at most this many places beyond
+    // the one it needs, so the workers go on reading meanwhile.
+    static constexpr size_t kPicturesAhead = 8;
+
 private:
     MovieWriter() = default;
     // The encoder's thread: pictures in the movie's order, then the flush.
@@ -68,9 +72,6 @@ private:
     AVStream* stream = nullptr;
     std::unordered_map<int, size_t> position; // frame number to its place in the movie
 
-    // Converted pictures wait here for the encoder, at most kAhead places
-    // beyond the one it needs, so the workers go on reading meanwhile.
-    static constexpr size_t kAhead = 8;
     std::mutex mutex;
     std::condition_variable changed;
     std::map<size_t, AvFramePtr> waiting;

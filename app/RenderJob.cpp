@@ -7,6 +7,7 @@
 #include "app/SyntheticClip.h"
 #include "app/TextParsers.h"
 
+#include <tempohost/HostProcess.h>
 #include <tempohost/Interface.h>
 
 #include <algorithm>
@@ -255,7 +256,7 @@ std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source,
         m.timecode = o.movieTimecode;
     }
     if (source == nullptr) {
-        m.shape = FrameShape{o.width, o.height, PixelType::UInt8, 3};
+        m.shape = FrameShape{o.width, o.height, PixelType::UInt8, 3, "", ""};
     } else if (!source->Shape(o.frames.front(), m.shape, error)) {
         std::fprintf(stderr, "tempomark: frame %d: %s\n", o.frames.front(), error.c_str());
         exitCode = 1;
@@ -282,7 +283,41 @@ std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source,
 
 } // namespace
 
+namespace {
+
+// The shape of the job's first frame, and the formats its library reads and writes.
+bool JobShape(const RenderOptions& o, FrameSource* source, FrameShape& shape,
+              std::string& outputFormat, std::string& error) {
+    if (source == nullptr) {
+        shape = FrameShape{o.width, o.height, PixelType::UInt8, 3, "", ""};
+    } else if (!source->Shape(o.frames.front(), shape, error)) {
+        return false;
+    }
+    if (!IsMovieOutput(o.output)) {
+        std::string ignored;
+        const auto out = FramePattern::Parse(o.output, ignored);
+        if (auto writer = out ? OIIO::ImageOutput::create(out->Path(o.frames.front())) : nullptr) {
+            outputFormat = writer->format_name();
+        }
+    }
+    return true;
+}
+
+// A render lane: a chain of filters with its own host interface and job records.
+struct Lane {
+    std::vector<ImageFilter*> filters;
+    std::vector<ImageFilterInfo> infos; // one a filter: each keeps the pointer it was given
+    HostInterface host;
+};
+
+} // namespace
+
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters) {
+    return RunRender(o, std::vector<std::vector<ImageFilter*>>{filters});
+}
+
+RenderResult RunRender(const RenderOptions& o,
+                       const std::vector<std::vector<ImageFilter*>>& chains) {
     RenderResult result;
     std::string error;
     std::shared_ptr<FrameSource> source = o.source;
@@ -294,6 +329,39 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
             return result;
         }
     }
+    FrameShape shape;
+    std::string outputFormat;
+    if (!JobShape(o, source.get(), shape, outputFormat, error)) {
+        std::fprintf(stderr, "tempomark: frame %d: %s\n", o.frames.front(), error.c_str());
+        result.exitCode = 1;
+        return result;
+    }
+    ResourceRequest request;
+    request.threads = o.workers;
+    request.fitToMemory = o.fitWorkersToMemory;
+    request.renderLanes = std::min<int>(o.renderLanes > 0 ? o.renderLanes : int(chains.size()),
+                                        int(std::max<size_t>(1, chains.size())));
+    request.frame = shape;
+    request.inputFormat = shape.format;
+    request.outputFormat = outputFormat;
+    request.compression = outputFormat == shape.format ? shape.compression : "";
+    request.movieOut = IsMovieOutput(o.output);
+    result.resources = PlanResources(request);
+    const JobResources& plan = result.resources;
+    if (o.verbose) {
+        std::printf("Job: %s\n", plan.Describe().c_str());
+        std::fflush(stdout);
+    }
+    ConfigureImageLibrary(plan.libraryThreads);
+    // Pixels of frames that are done wait for the next ones, up to what the frames in flight hold.
+    KeepFramePixels(plan.memory.budget);
+    struct Restore {
+        ~Restore() {
+            KeepFramePixels(0);
+            ConfigureImageLibrary();
+        }
+    } restore;
+
     std::unique_ptr<FrameSink> sink = OpenSink(o, source.get(), result.exitCode);
     if (!sink) {
         return result;
@@ -303,18 +371,31 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     }
     // The command has checked that every frame's ticks fit the host's time.
     const auto ticks = [&](int frame) { return FrameTicks(o.frameRate, frame).value_or(0); };
+    const Interval range(ticks(o.jobFirstFrame), ticks(o.jobLastFrame));
     HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
-    ip->SetAnimRange(Interval(ticks(o.jobFirstFrame), ticks(o.jobLastFrame)));
+    ip->SetAnimRange(range);
     const int clipLength = o.jobLastFrame - o.jobFirstFrame + 1;
 
-    // One job record a filter: each keeps the pointer it was given.
-    std::vector<ImageFilterInfo> infos(filters.size());
+    std::vector<std::unique_ptr<Lane>> lanes;
+    for (size_t l = 0; l < std::max<size_t>(1, chains.size()); ++l) {
+        auto lane = std::make_unique<Lane>();
+        if (l < chains.size()) {
+            lane->filters = chains[l];
+        }
+        lane->infos.resize(lane->filters.size());
+        lane->host.SetFrameRate(o.frameRate);
+        lane->host.SetAnimRange(range);
+        lanes.push_back(std::move(lane));
+    }
     ProgressBar bar;
 
     Pipeline job;
     job.frames = o.frames;
-    job.workers = o.workers;
+    job.workers = plan.workers;
+    job.renderLanes = std::min<int>(plan.renderLanes, int(lanes.size()));
+    job.writeInOrder = IsMovieOutput(o.output);
+    job.memory = plan.memory;
     job.keepGoing = o.keepGoing;
     job.cancel = o.cancel;
     job.decode = [&](int frame, Frame& f, std::string& why) {
@@ -325,17 +406,21 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
         }
         return sink->Prepare(f, why);
     };
-    job.render = [&](int frame, Frame& f, std::string&) {
-        ip->SetTime(ticks(frame));
-        for (size_t i = 0; i < filters.size(); ++i) {
-            infos[i].jobFirstFrame = o.jobFirstFrame;
-            infos[i].jobLastFrame = o.jobLastFrame;
-            infos[i].jobFrameIndex = frame - o.jobFirstFrame;
-            filters[i]->SetSource(f.bitmap.get());
-            filters[i]->SetFilterInfo(&infos[i]);
-            filters[i]->RenderFrame(nullptr);
+    job.render = [&](int l, int frame, Frame& f, std::string&) {
+        Lane& lane = *lanes[size_t(l)];
+        // The filters on this thread see the lane's host, at this frame's time.
+        HostInterfaceScope scope(lane.host);
+        lane.host.SetTime(ticks(frame));
+        for (size_t i = 0; i < lane.filters.size(); ++i) {
+            ImageFilterInfo& info = lane.infos[i];
+            info.jobFirstFrame = o.jobFirstFrame;
+            info.jobLastFrame = o.jobLastFrame;
+            info.jobFrameIndex = frame - o.jobFirstFrame;
+            lane.filters[i]->SetSource(f.bitmap.get());
+            lane.filters[i]->SetFilterInfo(&info);
+            lane.filters[i]->RenderFrame(nullptr);
             // The bitmap goes to a writer next; no filter may keep reaching it.
-            filters[i]->SetSource(nullptr);
+            lane.filters[i]->SetSource(nullptr);
         }
         return true;
     };
@@ -355,6 +440,9 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     result.stats = RunPipeline(job);
     if (o.progress && !o.quiet) {
         bar.End();
+    }
+    if (o.verbose) {
+        std::printf("Render lanes used: %d of %d\n", result.stats.lanesOpened, job.renderLanes);
     }
     PipelineStats& s = result.stats;
     if (!s.interrupted && s.failures.empty() && !sink->Finish(error)) {

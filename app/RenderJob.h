@@ -6,6 +6,7 @@
 #include "app/FrameIO.h"
 #include "app/FramePattern.h"
 #include "app/FramePipeline.h"
+#include "app/JobResources.h"
 #include "app/MovieCodec.h"
 #include "app/Scene.h"
 
@@ -29,7 +30,10 @@ struct RenderOptions {
     int frameRate = 30;
     int rateNum = 0, rateDen = 1;    // a movie output's rate exactly; 0: frameRate
     int width = 1920, height = 1080; // synthetic frames
-    int workers = 1;
+    int workers = 1;                 // -j: the threads the job keeps busy
+    bool fitWorkersToMemory = false; // fewer frames at once when their memory would not fit
+    int renderLanes = 0;             // --render-threads: the most lanes; 0: one a chain given
+    bool verbose = false;            // say what the job chose
     int encoderThreads = 0; // a movie encoder's own threads; 0: its own choice for the machine
     bool overwrite = false;
     std::set<int> replace; // frames whose existing output is incomplete: written over
@@ -54,6 +58,7 @@ bool IsMovieOutput(const std::string& output);
 struct RenderResult {
     int exitCode = 0;
     PipelineStats stats;
+    JobResources resources; // what the job chose
 };
 
 // Checks that could stop the job before any frame is touched: patterns, output
@@ -73,7 +78,12 @@ struct ResumePlan {
 };
 ResumePlan SkipCompleteOutputs(RenderOptions& o);
 
-// Runs the job; each filter is called once a frame, in order, on this thread.
+// Runs the job. Each lane is a chain of filters the host made alike (from the
+// same scene); every frame is stamped by one lane's chain, each filter once,
+// each lane's frames in frame order, with the lane's own host interface and
+// job records. A second lane stamps only while the render holds the job up.
+RenderResult RunRender(const RenderOptions& o, const std::vector<std::vector<ImageFilter*>>& lanes);
+// One lane.
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters);
 
 // Frames of a pattern found on disk, ascending: the range when none is given.

@@ -30,7 +30,8 @@ namespace {
 struct RenderArgs {
     std::string scene, input, output, frames, outputDir;
     int jobs = 0;
-    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
+    int renderThreads = 0;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false, verbose = false;
     std::string start; // "from-plate"
     MovieSettings movie;
     DisplayChoice display;
@@ -286,6 +287,9 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     o.width = scene.width;
     o.height = scene.height;
     o.workers = workers;
+    o.fitWorkersToMemory = a.jobs == 0;
+    o.renderLanes = a.renderThreads;
+    o.verbose = a.verbose && !a.quiet;
     o.encoderThreads = a.jobs; // -j given: the encoder's threads too
     o.overwrite = a.overwrite;
     o.keepGoing = a.keepGoing;
@@ -319,21 +323,29 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     }
 
     SetHostTime(scene);
-    std::vector<FilterPtr> filters;
-    if (plugin && !BindScene(scene, *plugin, filters, error)) {
-        return Complain(kExitUsage,
-                        (a.scene.empty() ? std::string("scene") : a.scene) + ": " + error);
+    // One chain of filters a render lane, each bound from the same scene, as
+    // each machine of a farm binds its own.
+    const int lanes = a.renderThreads > 0 ? std::min(a.renderThreads, workers) : workers;
+    std::vector<std::vector<FilterPtr>> filters(size_t(std::max(1, lanes)));
+    for (std::vector<FilterPtr>& chain : filters) {
+        if (plugin && !BindScene(scene, *plugin, chain, error)) {
+            return Complain(kExitUsage,
+                            (a.scene.empty() ? std::string("scene") : a.scene) + ": " + error);
+        }
     }
     if (const std::string why = CheckRenderPlan(o); !why.empty()) {
         return Complain(kExitFailed, why);
     }
-    std::vector<ImageFilter*> chain;
-    for (const FilterPtr& f : filters) {
-        chain.push_back(f.get());
+    std::vector<std::vector<ImageFilter*>> chains;
+    for (const std::vector<FilterPtr>& chain : filters) {
+        chains.emplace_back();
+        for (const FilterPtr& f : chain) {
+            chains.back().push_back(f.get());
+        }
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    const RenderResult r = RunRender(o, chain);
+    const RenderResult r = RunRender(o, chains);
     filters.clear();
     if (r.exitCode == 0 && !a.quiet && movieOut) {
         std::printf("Rendered %d frames to %s\n", r.stats.written, o.output.c_str());
@@ -366,8 +378,16 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
                        "folder, or where -o's file names go)");
     render
         ->add_option("-j,--jobs", a->jobs,
-                     "Frames decoded and encoded at once (default: all cores)")
+                     "Threads the job keeps busy, frames decoded and encoded at once (default: "
+                     "every core, fewer frames at once when their memory would not fit)")
         ->check(CLI::Range(1, 1024));
+    render
+        ->add_option("--render-threads", a->renderThreads,
+                     "The most filter instances stamping frames at once (default: as many as keep "
+                     "the stamp from holding the job up; 1 stamps every frame on one instance)")
+        ->check(CLI::Range(1, 1024));
+    render->add_flag("-v,--verbose", a->verbose,
+                     "Say what the job chose: workers, memory, render lanes");
     CLI::Option* overwriteFlag =
         render->add_flag("--overwrite", a->overwrite, "Replace outputs that exist");
     render

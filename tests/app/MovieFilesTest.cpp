@@ -45,7 +45,7 @@ std::vector<unsigned char> Bytes(const Frame& f) {
 MovieOutput Output(const std::string& path, int count, int w, int h, PixelType type) {
     MovieOutput m;
     m.path = path;
-    m.shape = FrameShape{w, h, type, 3};
+    m.shape = FrameShape{w, h, type, 3, "", ""};
     m.rate = AVRational{24, 1};
     for (int i = 0; i < count; ++i) {
         m.frames.push_back(i);
