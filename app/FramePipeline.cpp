@@ -38,6 +38,11 @@ public:
         const int workerCount = std::max(1, job.workers);
         // A lane renders on a worker: more lanes than workers could never all run.
         laneBusy.assign(size_t(std::clamp(job.renderLanes, 1, workerCount)), false);
+        laneRendered.assign(laneBusy.size(), false);
+        while (lanesOpen < std::min<int>(job.lanesAtStart, int(laneBusy.size())) &&
+               WindowWith(lanesOpen + 1) >= size_t(lanesOpen) + 2) {
+            ++lanesOpen;
+        }
         std::vector<std::thread> pool;
         for (int i = 0; i < workerCount; ++i) {
             pool.emplace_back([this] { Work(); });
@@ -58,11 +63,15 @@ public:
         Tell(told);
         Progress(true);
         stats.lanesOpened = lanesOpen;
+        stats.lanesUsed = int(std::count(laneRendered.begin(), laneRendered.end(), true));
         return stats;
     }
 
 private:
     bool Cancelled() const { return job.cancel != nullptr && job.cancel->load(); }
+    static double Since(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     size_t InFlight() const { return nextDecode - finished; }
 
     // The frames that may be in flight while `lanes` lanes are open.
@@ -177,6 +186,14 @@ private:
         if (!renderWaiting || stopping || lanesOpen >= int(laneBusy.size())) {
             return false;
         }
+        // Frames wait for a lane now and then whatever the job: another lane
+        // only helps when the render's share of the work needs more lanes
+        // than are open, workers all busy.
+        const double work = renderSeconds + ioSeconds;
+        if (renders < 2 || work <= 0 ||
+            double(lanesOpen) >= renderSeconds / work * double(std::max(1, job.workers))) {
+            return false;
+        }
         const size_t window = WindowWith(lanesOpen + 1);
         if (window < size_t(lanesOpen) + 2) {
             return false; // each open lane's frame and one more being read must fit
@@ -201,10 +218,13 @@ private:
     void Decode(std::unique_lock<std::mutex>& lock, size_t i) {
         ++busy;
         lock.unlock();
+        const auto start = std::chrono::steady_clock::now();
         Frame frame;
         std::string error;
         const bool ok = job.decode(job.frames[i], frame, error);
+        const double took = Since(start);
         lock.lock();
+        ioSeconds += took;
         --busy;
         Slot& s = slots[i];
         s.frame = std::move(frame);
@@ -219,11 +239,16 @@ private:
     void Render(std::unique_lock<std::mutex>& lock, size_t i, int lane) {
         ++busy;
         lock.unlock();
+        const auto start = std::chrono::steady_clock::now();
         std::string error;
         const bool ok = job.render(lane, job.frames[i], slots[i].frame, error);
+        const double took = Since(start);
         lock.lock();
+        renderSeconds += took;
+        ++renders;
         --busy;
         laneBusy[size_t(lane)] = false;
+        laneRendered[size_t(lane)] = true;
         if (!ok) {
             Fail(i, error);
             Drop(i);
@@ -242,10 +267,13 @@ private:
         s.state = SlotState::Encoding;
         ++busy;
         lock.unlock();
+        const auto start = std::chrono::steady_clock::now();
         std::string error;
         const bool ok = job.encode(job.frames[i], s.frame, error);
         s.frame = Frame(); // its pixels go back for the next frame
+        const double took = Since(start);
         lock.lock();
+        ioSeconds += took;
         --busy;
         s.state = ok ? SlotState::Done : SlotState::Failed;
         s.error = std::move(error);
@@ -385,7 +413,9 @@ private:
     std::mutex mutex;
     std::condition_variable wake, done;
     std::deque<size_t> encodes; // rendered frames, for writes in any order
-    std::vector<bool> laneBusy;
+    std::vector<bool> laneBusy, laneRendered;
+    double renderSeconds = 0, ioSeconds = 0; // time the workers spent on each
+    int renders = 0;
     std::vector<FrameFailure> reports; // failures not yet told
     size_t nextDecode = 0, nextRender = 0, nextWrite = 0, finished = 0, reported = 0;
     int busy = 0, lanesOpen = 1;

@@ -27,7 +27,8 @@ struct PipelineStats {
     int skipped = 0;
     bool stopped = false;     // a failure ended the job early
     bool interrupted = false; // the cancel flag ended it
-    int lanesOpened = 1;      // render lanes the job used
+    int lanesOpened = 1;      // render lanes the job opened
+    int lanesUsed = 0;        // of them, those that rendered a frame
     size_t mostInFlight = 0;  // the most frames held at once
     size_t mostHeld = 0;      // with a budget: the most its frames and lanes held at once
     std::vector<FrameFailure> failures;
@@ -49,7 +50,11 @@ struct PipelineMemory {
 struct Pipeline {
     std::vector<int> frames; // rendered in this order
     int workers = 1;
-    int renderLanes = 1;       // the most lanes that may render at once
+    int renderLanes = 1; // the most lanes that may render at once
+    // Lanes open from the start, as far as the memory allows; more open only
+    // while frames wait for the render and the render takes more of the job's
+    // time than the open lanes can give it.
+    int lanesAtStart = 1;
     bool writeInOrder = false; // hand frames to encode in frame order (a movie)
     bool keepGoing = false;    // skip a frame that cannot be read instead of stopping
     PipelineMemory memory;

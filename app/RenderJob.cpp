@@ -394,6 +394,9 @@ RenderResult RunRender(const RenderOptions& o,
     job.frames = o.frames;
     job.workers = plan.workers;
     job.renderLanes = std::min<int>(plan.renderLanes, int(lanes.size()));
+    // Lanes asked for by number are open from the start; otherwise they open
+    // as the render holds the job up.
+    job.lanesAtStart = o.renderLanes > 0 ? job.renderLanes : 1;
     job.writeInOrder = IsMovieOutput(o.output);
     job.memory = plan.memory;
     job.keepGoing = o.keepGoing;
@@ -442,7 +445,8 @@ RenderResult RunRender(const RenderOptions& o,
         bar.End();
     }
     if (o.verbose) {
-        std::printf("Render lanes used: %d of %d\n", result.stats.lanesOpened, job.renderLanes);
+        std::printf("Render lanes: %d opened, %d stamped frames, of at most %d\n",
+                    result.stats.lanesOpened, result.stats.lanesUsed, job.renderLanes);
     }
     PipelineStats& s = result.stats;
     if (!s.interrupted && s.failures.empty() && !sink->Finish(error)) {

@@ -65,10 +65,13 @@ Pipeline Job(Recorder& r, int frames, int workers) {
 
 } // namespace
 
+// Reading takes the time and stamping none: every frame goes to the first
+// lane, though more may open.
 TEST(FramePipeline, RendersInOrderOnOneLaneWithBoundedMemory) {
     for (int workers : {1, 3, 8}) {
         Recorder r;
-        const Pipeline job = Job(r, 60, workers);
+        Pipeline job = Job(r, 60, workers);
+        job.renderLanes = 4;
         const PipelineStats s = RunPipeline(job);
         EXPECT_EQ(s.written, 60);
         EXPECT_TRUE(s.failures.empty());
@@ -79,6 +82,7 @@ TEST(FramePipeline, RendersInOrderOnOneLaneWithBoundedMemory) {
         EXPECT_EQ(r.mostRendering.load(), 1);
         EXPECT_EQ(r.byLane.size(), 1u);
         EXPECT_EQ(s.lanesOpened, 1);
+        EXPECT_EQ(s.lanesUsed, 1);
         EXPECT_LE(r.mostLive.load(), 2 * workers + 2) << workers;
         EXPECT_EQ(r.written.size(), 60u);
     }

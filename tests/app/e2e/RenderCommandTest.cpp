@@ -225,6 +225,47 @@ TEST(RenderCommand, ASplitRangeStampsByteForByteWhatTheWholeJobStamps) {
     EXPECT_NE(Pixels(w / "whole/f.1008.png"), Pixels(w / "whole/f.1009.png"));
 }
 
+// Filter instances made alike from one scene, stamping frames on several
+// threads at once, each its frames in order: every frame comes out as one
+// instance stamps it, over keys that move, grow and recolour the stamp.
+TEST(RenderCommand, SeveralRenderLanesStampByteForByteWhatOneLaneStamps) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 24 --frames 1-36 --frame-size 960x540 "
+               "--output one/f.####.png");
+    MustRun(w, "scene set s.json --start 00:59:59:12 --fps 24 --size 40 --position 10,200 "
+               "--box on --back-color '#102030'");
+    MustRun(w, "scene key s.json --track x --frame 1 --value 10");
+    MustRun(w, "scene key s.json --track x --frame 36 --value 700");
+    MustRun(w, "scene key s.json --track y --frame 12 --value 120 --interpolation smooth");
+    MustRun(w, "scene key s.json --track y --frame 30 --value 400");
+    MustRun(w, "scene key s.json --track size --frame 1 --value 30 --interpolation smooth");
+    MustRun(w, "scene key s.json --track size --frame 20 --value 90");
+    MustRun(w, "scene key s.json --track text-color --frame 1 --value '#FF0000'");
+    MustRun(w, "scene key s.json --track text-color --frame 36 --value '#00FF80'");
+    MustRun(w, "render s.json -q -j 4 --render-threads 1");
+    const CommandResult r =
+        Tempomark(w.dir, "render s.json -v -j 4 --render-threads 4 -o four/f.####.png");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int opened = 0, used = 0;
+    const size_t at = r.out.find("Render lanes: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    ASSERT_EQ(
+        std::sscanf(r.out.c_str() + at, "Render lanes: %d opened, %d stamped", &opened, &used), 2);
+    // As many as the frames in flight leave room for (each lane's working copy
+    // of an 8-bit frame takes more than two frames' worth).
+    EXPECT_GE(opened, 2);
+    EXPECT_LE(opened, 4);
+    EXPECT_GE(used, 2) << "the frames went to one lane only; nothing was compared";
+    for (int f = 1; f <= 36; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/f.%04d.png", f);
+        const std::string one = Slurp(w / (std::string("one") + name));
+        ASSERT_FALSE(one.empty()) << name;
+        EXPECT_EQ(Slurp(w / (std::string("four") + name)), one) << name;
+    }
+    EXPECT_NE(Pixels(w / "one/f.0011.png"), Pixels(w / "one/f.0012.png"));
+}
+
 TEST(RenderCommand, AMissingOrForeignPluginIsAClearError) {
     Workspace w;
     WriteText(w / "not-a-plugin.flt", "plain text");
