@@ -1,6 +1,7 @@
 #include "app/ImageIO.h"
 
 #include "app/AtomicFile.h"
+#include "app/FileProxy.h"
 #include "app/TextParsers.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +28,15 @@ std::string Reason(std::string text) {
         text.pop_back();
     }
     return text.empty() ? "unknown error" : text;
+}
+
+// The formats whose codecs read and write in pieces of a few kilobytes, each a
+// system call through the library's own file access. (EXR, TIFF and JPEG ask
+// for large pieces already; the TIFF writer reads back what it wrote, which a
+// write-only proxy cannot give, and the JPEG reader takes only proxies of its
+// own kind.)
+bool TakesBufferedFile(const std::string& format) {
+    return format == "png" || format == "dpx";
 }
 
 // Reads the pixels into `pixels` as `type`, holding as little else as can be.
@@ -157,6 +168,13 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto in = OIIO::ImageInput::create(path);
+    std::optional<BufferedFileProxy> file;
+    if (in && TakesBufferedFile(in->format_name())) {
+        file.emplace(path, OIIO::Filesystem::IOProxy::Read);
+        if (file->opened()) {
+            in->set_ioproxy(&*file);
+        }
+    }
     OIIO::ImageSpec imageSpec;
     if (!in || !in->open(path, imageSpec, config)) {
         error = Reason(in ? in->geterror() : OIIO::geterror());
@@ -258,18 +276,33 @@ bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std
     }
     const std::string temp = TempPathFor(path);
     const auto discard = [&] { std::remove(temp.c_str()); };
+    std::optional<BufferedFileProxy> file;
+    if (TakesBufferedFile(out->format_name())) {
+        file.emplace(temp, OIIO::Filesystem::IOProxy::Write);
+        if (file->opened()) {
+            out->set_ioproxy(&*file);
+        }
+    }
     if (!out->open(temp, imageSpec)) {
         error = Reason(out->geterror());
+        out.reset();
+        file.reset();
         discard();
         return false;
     }
     if (!out->write_image(TypeDescOf(pixels->Type()), pixels->Data()) || !out->close()) {
         error = Reason(out->geterror());
         out.reset();
+        file.reset();
         discard();
         return false;
     }
     out.reset();
+    if (file && !file->Finish()) {
+        error = Reason(file->error());
+        discard();
+        return false;
+    }
     if (!Publish(temp, path, overwrite, error)) {
         discard();
         return false;
