@@ -4,6 +4,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -97,10 +99,15 @@ AvFramePtr ToVideoPicture(const Frame& frame, AVPixelFormat format, int width, i
         data = copy.data();
         stride = int(s->BytesPerChannel()) * keep * width;
     }
-    scalers.toVideo = sws_getCachedContext(scalers.toVideo, width, height, source, width, height,
+    // swscale reads packed 16-bit RGB a component at a time in plain C, some
+    // five times slower than planar RGB, which it reads in SIMD; the same
+    // conversion from planes gives the same picture, so 16-bit rows go
+    // through planes a band at a time.
+    const AVPixelFormat input = deep ? AV_PIX_FMT_GBRP16 : source;
+    scalers.toVideo = sws_getCachedContext(scalers.toVideo, width, height, input, width, height,
                                            format, kFlags, nullptr, nullptr, nullptr);
     if (scalers.toVideo == nullptr) {
-        error = std::string("swscale cannot convert ") + av_get_pix_fmt_name(source) + " to " +
+        error = std::string("swscale cannot convert ") + av_get_pix_fmt_name(input) + " to " +
                 av_get_pix_fmt_name(format);
         return nullptr;
     }
@@ -122,10 +129,40 @@ AvFramePtr ToVideoPicture(const Frame& frame, AVPixelFormat format, int width, i
         error = "cannot make a picture: " + AvError(ret);
         return nullptr;
     }
-    const uint8_t* planes[4] = {data, nullptr, nullptr, nullptr};
-    const int strides[4] = {stride, 0, 0, 0};
-    const int rows =
-        sws_scale(scalers.toVideo, planes, strides, 0, height, picture->data, picture->linesize);
+    int rows = 0;
+    if (!deep) {
+        const uint8_t* planes[4] = {data, nullptr, nullptr, nullptr};
+        const int strides[4] = {stride, 0, 0, 0};
+        rows = sws_scale(scalers.toVideo, planes, strides, 0, height, picture->data,
+                         picture->linesize);
+    } else {
+        constexpr int kBand = 64;
+        const size_t plane = size_t(width) * kBand;
+        std::vector<uint16_t> gbr(3 * plane);
+        for (int y = 0; y < height; y += kBand) {
+            const int band = std::min(kBand, height - y);
+            for (int r = 0; r < band; ++r) {
+                const unsigned char* row = data + size_t(y + r) * size_t(stride);
+                uint16_t* g = gbr.data() + size_t(r) * size_t(width);
+                uint16_t* b = g + plane;
+                uint16_t* red = b + plane;
+                for (int x = 0; x < width; ++x) {
+                    uint16_t px[3];
+                    std::memcpy(px, row + size_t(x) * size_t(keep) * 2, sizeof px);
+                    red[x] = px[0];
+                    g[x] = px[1];
+                    b[x] = px[2];
+                }
+            }
+            const uint8_t* planes[4] = {reinterpret_cast<const uint8_t*>(gbr.data()),
+                                        reinterpret_cast<const uint8_t*>(gbr.data() + plane),
+                                        reinterpret_cast<const uint8_t*>(gbr.data() + 2 * plane),
+                                        nullptr};
+            const int strides[4] = {2 * width, 2 * width, 2 * width, 0};
+            rows += sws_scale(scalers.toVideo, planes, strides, y, band, picture->data,
+                              picture->linesize);
+        }
+    }
     if (rows != height) {
         error =
             "swscale converted " + std::to_string(rows) + " of " + std::to_string(height) + " rows";
