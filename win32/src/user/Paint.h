@@ -23,6 +23,9 @@ void PaintButton(HWND hwnd, const Window& w);
 void PaintStatic(HWND hwnd, const Window& w);
 // The frame, caption and close box of a window, by its style.
 void PaintNonClient(HWND hwnd);
+// Which part of a window a screen point is on: HTCLIENT, HTCAPTION, HTCLOSE,
+// HTBORDER (the rest of the frame), or HTNOWHERE outside it.
+LRESULT NonClientHitTest(HWND hwnd, POINT screen);
 // Fills the client area with a brush (a system colour index + 1 allowed).
 void EraseClient(HWND hwnd, HDC dc, HBRUSH brush);
 
