@@ -105,6 +105,8 @@ public:
     void RaiseNativeWindow(HWND window) override {
         if (auto it = Find(window); it != natives.end()) {
             SDL_RaiseWindow(it->second.window);
+            // Without a window manager nobody else would hand it the keyboard.
+            SDL_SetWindowInputFocus(it->second.window);
         }
     }
 

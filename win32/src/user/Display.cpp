@@ -418,10 +418,11 @@ void OnButton(const DisplayEvent& e, bool down) {
     }
     if (hit.area != HTCLIENT) {
         if (down && e.button == 1 && hit.area == HTCAPTION) {
+            // Where the press took the window: from the press itself, as the
+            // pointer may be elsewhere by now.
             const RECT r = WindowRectOf(hit.window);
-            const POINT p = d.driver->PointerPosition();
             d.moving = hit.window;
-            d.grab = POINT{p.x - r.left, p.y - r.top};
+            d.grab = POINT{e.at.x - r.left, e.at.y - r.top};
         } else if (down && e.button == 1 && hit.area == HTCLOSE) {
             d.closePressed = hit.window;
         }
