@@ -151,9 +151,15 @@ public:
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Opens the colour picker: the press, the colours as they change, and the
+    // release that accepts or takes them back, as kSwatchPick does at once.
+    void Pick();
+
     PackedRGB color = 0;
     std::string title;
     bool picking = false; // the colour picker is open
+    bool pressed = false; // the left button went down on the swatch
+    bool focused = false;
 };
 
 // The object of a live control window of that class, or null.
@@ -175,7 +181,7 @@ void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, 
                const EditView& view);
 // The rectangle an edit's text is laid out in.
 RECT EditTextArea(const RECT& client);
-void PaintSwatch(HDC dc, const RECT& client, PackedRGB color);
+void PaintSwatch(HDC dc, const RECT& client, PackedRGB color, bool focused);
 
 // Answers WM_PAINT: paint(dc, client) draws the whole client rectangle.
 template <typename Paint> LRESULT PaintClient(HWND hwnd, Paint paint) {

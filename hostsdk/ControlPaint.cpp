@@ -113,12 +113,16 @@ void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, 
     RestoreDC(dc, saved);
 }
 
-void PaintSwatch(HDC dc, const RECT& client, PackedRGB color) {
+void PaintSwatch(HDC dc, const RECT& client, PackedRGB color, bool focused) {
     RECT r = client;
     FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     // A PackedRGB is laid out as a COLORREF: red in the low byte.
     FillSolid(dc, r, COLORREF(color & 0x00FFFFFF));
+    if (focused) {
+        InflateRect(&r, -2, -2);
+        DrawFocusRect(dc, &r);
+    }
 }
 
 } // namespace hostsdk
