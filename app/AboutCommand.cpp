@@ -3,6 +3,7 @@
 #include <OpenImageIO/imageio.h>
 
 #include <tempowin/automation.h>
+#include <tempowin/display.h>
 
 #include <windows.h>
 
@@ -58,6 +59,15 @@ int RunAbout(const PluginHost& plugin, const std::string& snapshotPath, bool ove
     FilterPtr filter = plugin.CreateFilter(c.idFirst, c.idSecond, error);
     if (!filter) {
         return 1;
+    }
+    if (TempoDisplayIsOpen() && snapshotPath.empty()) {
+        // A person reads it and closes it: OK, Enter, Escape or the close box.
+        const int shown = filter->ShowAboutBox(nullptr);
+        if (shown == -1) {
+            error = "the about box could not be opened";
+            return 1;
+        }
+        return 0;
     }
     tempowin::SnapshotImage image;
     bool taken = false;

@@ -17,7 +17,9 @@ bool WriteSnapshot(const std::string& path, const tempowin::SnapshotImage& image
                    std::string& error);
 
 // Shows the about box of the plug-in's first class, takes its snapshot once
-// it is open when snapshotPath is not empty, and closes it with Enter.
+// it is open when snapshotPath is not empty, and closes it with Enter. With
+// the display open and no snapshot asked for, the box stays until the person
+// closes it.
 // Returns the exit code: 0, or 1 with the reason when it cannot be done.
 int RunAbout(const PluginHost& plugin, const std::string& snapshotPath, bool overwrite,
              std::string& error);

@@ -175,19 +175,53 @@ std::string CheckRenderPlan(const RenderOptions& o) {
     return "";
 }
 
+bool LoadJobFrame(const RenderOptions& o, int frame, Frame& f, std::string& error) {
+    if (o.input.empty()) {
+        const int clipLength = o.jobLastFrame - o.jobFirstFrame + 1;
+        f = MakeSyntheticFrame(o.width, o.height, frame - o.jobFirstFrame, clipLength);
+        return true;
+    }
+    const auto in = FramePattern::Parse(o.input, error);
+    if (!in) {
+        return false;
+    }
+    const std::string path = in->Path(frame);
+    if (!ReadFrame(path, f, error)) {
+        error = "cannot read \"" + path + "\": " + error;
+        return false;
+    }
+    return true;
+}
+
+void RenderJobFrame(const RenderOptions& o, const std::vector<ImageFilter*>& filters,
+                    std::vector<ImageFilterInfo>& infos, int frame, Frame& f) {
+    Interface* ip = GetMainInterface();
+    const TimeValue t = TimeValue(ip->GetTicksPerFrame() * frame);
+    // Interactive dialogs hear of a move only when there is one.
+    if (ip->GetTime() != t) {
+        ip->SetTime(t);
+    }
+    infos.resize(filters.size());
+    for (size_t i = 0; i < filters.size(); ++i) {
+        infos[i].jobFirstFrame = o.jobFirstFrame;
+        infos[i].jobLastFrame = o.jobLastFrame;
+        infos[i].jobFrameIndex = frame - o.jobFirstFrame;
+        filters[i]->SetSource(f.bitmap.get());
+        filters[i]->SetFilterInfo(&infos[i]);
+        filters[i]->RenderFrame(nullptr);
+        // The bitmap goes to a writer next; no filter may keep reaching it.
+        filters[i]->SetSource(nullptr);
+    }
+}
+
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters) {
     RenderResult result;
     std::string error;
     const auto out = FramePattern::Parse(o.output, error);
-    std::optional<FramePattern> in;
-    if (!o.input.empty()) {
-        in = FramePattern::Parse(o.input, error);
-    }
     Interface* ip = GetMainInterface();
     ip->SetFrameRate(o.frameRate);
     const int tpf = ip->GetTicksPerFrame();
     ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));
-    const int clipLength = o.jobLastFrame - o.jobFirstFrame + 1;
 
     // One job record a filter: each keeps the pointer it was given.
     std::vector<ImageFilterInfo> infos(filters.size());
@@ -199,29 +233,10 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     job.keepGoing = o.keepGoing;
     job.cancel = o.cancel;
     job.decode = [&](int frame, Frame& f, std::string& why) {
-        if (!in) {
-            f = MakeSyntheticFrame(o.width, o.height, frame - o.jobFirstFrame, clipLength);
-            return true;
-        }
-        const std::string path = in->Path(frame);
-        if (!ReadFrame(path, f, why)) {
-            why = "cannot read \"" + path + "\": " + why;
-            return false;
-        }
-        return true;
+        return LoadJobFrame(o, frame, f, why);
     };
     job.render = [&](int frame, Frame& f, std::string&) {
-        ip->SetTime(TimeValue(tpf * frame));
-        for (size_t i = 0; i < filters.size(); ++i) {
-            infos[i].jobFirstFrame = o.jobFirstFrame;
-            infos[i].jobLastFrame = o.jobLastFrame;
-            infos[i].jobFrameIndex = frame - o.jobFirstFrame;
-            filters[i]->SetSource(f.bitmap.get());
-            filters[i]->SetFilterInfo(&infos[i]);
-            filters[i]->RenderFrame(nullptr);
-            // The bitmap goes to a writer next; no filter may keep reaching it.
-            filters[i]->SetSource(nullptr);
-        }
+        RenderJobFrame(o, filters, infos, frame, f);
         return true;
     };
     job.encode = [&](int frame, const Frame& f, std::string& why) {
