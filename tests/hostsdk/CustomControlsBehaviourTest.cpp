@@ -154,6 +154,81 @@ TEST_F(CustomControlsTest, AFractionalSpinnerStepsByTenthsAndItsEditShowsTheShor
     EXPECT_EQ(TextOf(editWindow), "-1e+10");
 }
 
+TEST_F(CustomControlsTest, AClickOnAnArrowStepsOnceAndCtrlStepsTen) {
+    spinner->SetLimits(-100, 100, 0);
+    RECT client;
+    GetClientRect(spinnerWindow, &client);
+    const LPARAM up = MAKELPARAM(client.right / 2, 1);
+    const LPARAM down = MAKELPARAM(client.right / 2, client.bottom - 2);
+    const struct {
+        LPARAM at;
+        WPARAM keys;
+        int expected;
+    } clicks[] = {{up, 0, 1}, {down, 0, -1}, {up, MK_CONTROL, 10}, {down, MK_CONTROL, -10}};
+    const LPARAM self = SpinnerParam();
+    for (const auto& c : clicks) {
+        spinner->SetValue(0, 0);
+        notices.clear();
+        PostMessageA(spinnerWindow, WM_LBUTTONDOWN, MK_LBUTTON | c.keys, c.at);
+        PostMessageA(spinnerWindow, WM_LBUTTONUP, c.keys, c.at);
+        Pump();
+        const std::vector<Notice> expected = {
+            {WM_SPINNER_BUTTONDOWN, 20, 0, self, 0.0},
+            {WM_SPINNER_CHANGE, 20, 1, self, double(c.expected)},
+            {WM_SPINNER_BUTTONUP, 20, 1, self, double(c.expected)},
+        };
+        EXPECT_EQ(notices, expected) << c.expected;
+    }
+}
+
+TEST_F(CustomControlsTest, ADragWithCtrlMovesTenStepsAPixel) {
+    spinner->SetLimits(0.0f, 1000.0f, 0);
+    spinner->SetValue(1.0f, 0);
+    spinner->LinkToEdit(editWindow, EDITTYPE_FLOAT);
+    PostMessageA(spinnerWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 10));
+    PostMessageA(spinnerWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 8));              // 0.2
+    PostMessageA(spinnerWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(3, 6)); // 2
+    PostMessageA(spinnerWindow, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(3, 6));
+    Pump();
+    EXPECT_EQ(spinner->GetFVal(), 3.2f);
+    EXPECT_EQ(notices.back().message, WM_SPINNER_BUTTONUP);
+}
+
+TEST_F(CustomControlsTest, EditingKeysWorkAtTheCaret) {
+    edit->SetText("1234");
+    SetFocus(editWindow); // selects the whole text
+    const auto key = [&](WPARAM k) { PostMessageA(editWindow, WM_KEYDOWN, k, 1); };
+    const auto type = [&](char c) { PostMessageA(editWindow, WM_CHAR, BYTE(c), 1); };
+    key(VK_HOME);
+    type('a');
+    key(VK_END);
+    type('z');
+    key(VK_LEFT);
+    key(VK_LEFT);
+    type('\b');     // the 3 before the caret
+    key(VK_DELETE); // the 4 after it
+    Pump();
+    EXPECT_EQ(TextOf(editWindow), "a12z");
+}
+
+TEST_F(CustomControlsTest, AClickPutsTheCaretWhereItPointsAndADoubleClickTakesTheWord) {
+    edit->SetText("12 34");
+    RECT client;
+    GetClientRect(editWindow, &client);
+    const LPARAM end = MAKELPARAM(client.right - 2, client.bottom / 2);
+    PostMessageA(editWindow, WM_LBUTTONDOWN, MK_LBUTTON, end);
+    PostMessageA(editWindow, WM_LBUTTONUP, 0, end);
+    PostMessageA(editWindow, WM_CHAR, '5', 1);
+    Pump();
+    EXPECT_EQ(TextOf(editWindow), "12 345");
+    const LPARAM start = MAKELPARAM(4, client.bottom / 2);
+    PostMessageA(editWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, start);
+    PostMessageA(editWindow, WM_LBUTTONUP, 0, start);
+    PostMessageA(editWindow, WM_CHAR, '9', 1);
+    Pump();
+    EXPECT_EQ(TextOf(editWindow), "9 345");
+}
+
 TEST_F(CustomControlsTest, TheProgramsValuesStandAsGivenAndNotifyOnlyWhenAsked) {
     spinner->SetLimits(0, 59, 0);
     spinner->SetValue(75, 0); // beyond the limits: not forced in
