@@ -87,8 +87,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int failed =
-            posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+        const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (failed != 0) {
             pid = -1;
@@ -181,8 +180,8 @@ public:
     // Runs a command against this server; its standard output.
     std::string Run(const std::string& command, int* status = nullptr) const {
         const std::string out = Scratch("out");
-        const int s = std::system(("DISPLAY=" + Name() + " " + command + " >" + out + " 2>&1")
-                                      .c_str());
+        const int s =
+            std::system(("DISPLAY=" + Name() + " " + command + " >" + out + " 2>&1").c_str());
         if (status != nullptr) {
             *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
         }
