@@ -262,9 +262,23 @@ void Workspace::Render() {
         shownRecord = Record();
         return;
     }
+    // Rendering writes into each filter's record (the tracks evaluated at the
+    // frame, the font height from the size); a preview must leave no such
+    // mark behind, or what OK saves would depend on what was previewed.
+    std::vector<std::vector<uint8_t>> records;
+    for (ImageFilter* filter : filters) {
+        std::vector<uint8_t> bytes(filter->EvaluateConfigure());
+        if (!bytes.empty()) {
+            filter->SaveConfigure(bytes.data());
+        }
+        records.push_back(std::move(bytes));
+    }
     RenderJobFrame(job, filters, infos, frame, f);
-    // Rendering evaluates the tracks into the record: what is shown now is
-    // what the record holds after it.
+    for (size_t i = 0; i < filters.size(); ++i) {
+        if (!records[i].empty()) {
+            filters[i]->LoadConfigure(records[i].data());
+        }
+    }
     shownRecord = Record();
     const BitmapStorage& s = *f.bitmap->Storage();
     pixels.assign(size_t(shownWidth) * size_t(shownHeight) * 4, 0);
