@@ -392,21 +392,8 @@ LRESULT ComboObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 LRESULT CALLBACK ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* object = reinterpret_cast<ComboObject*>(GetWindowLongPtrA(hwnd, 0));
-    if (msg == WM_NCCREATE && object == nullptr) {
-        object = new ComboObject(hwnd);
-        SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(object));
-    }
-    if (object == nullptr) {
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    if (msg == WM_NCDESTROY) {
-        object->Handle(msg, wParam, lParam);
-        SetWindowLongPtrA(hwnd, 0, 0);
-        delete object;
-        return 0;
-    }
-    return object->Handle(msg, wParam, lParam);
+    return ObjectWindowProc<ComboObject>(
+        hwnd, msg, wParam, lParam, [hwnd](const CREATESTRUCTA*) { return new ComboObject(hwnd); });
 }
 
 void RegisterListControls() {

@@ -617,36 +617,17 @@ LRESULT ListObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-namespace {
-
-LRESULT ListWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool dropped) {
-    auto* object = reinterpret_cast<ListObject*>(GetWindowLongPtrA(hwnd, 0));
-    if (msg == WM_NCCREATE && object == nullptr) {
-        // A dropped list is made by its combo box, which passes itself.
-        auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        HWND combo = dropped && cs ? static_cast<HWND>(cs->lpCreateParams) : nullptr;
-        object = new ListObject(hwnd, combo);
-        SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(object));
-    }
-    if (object == nullptr) {
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, 0, 0);
-        delete object;
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
-    }
-    return object->Handle(msg, wParam, lParam);
-}
-
-} // namespace
-
 LRESULT CALLBACK ListBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ListWindowProc(hwnd, msg, wParam, lParam, false);
+    return ObjectWindowProc<ListObject>(hwnd, msg, wParam, lParam, [hwnd](const CREATESTRUCTA*) {
+        return new ListObject(hwnd, nullptr);
+    });
 }
 
+// A dropped list is made by its combo box, which passes itself.
 LRESULT CALLBACK ComboListWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return ListWindowProc(hwnd, msg, wParam, lParam, true);
+    return ObjectWindowProc<ListObject>(hwnd, msg, wParam, lParam, [hwnd](const CREATESTRUCTA* cs) {
+        return new ListObject(hwnd, cs ? static_cast<HWND>(cs->lpCreateParams) : nullptr);
+    });
 }
 
 } // namespace tempowin::user
