@@ -8,6 +8,7 @@
 #include "gdi/GdiLock.h"
 #include "gdi/Surface.h"
 #include "user/DisplayDriver.h"
+#include "user/HitTest.h"
 #include "user/Input.h"
 #include "user/ListControls.h"
 #include "user/Paint.h"
@@ -26,7 +27,6 @@ namespace tempowin::user {
 namespace {
 
 constexpr RECT kVirtualScreen{0, 0, 1920, 1080};
-constexpr UINT kDoubleClickTime = 500;
 constexpr int kDoubleClickDistance = 4;
 
 // A top-level window on the screen and what it last showed.
@@ -225,33 +225,6 @@ WPARAM KeyFlags() {
     return flags;
 }
 
-LPARAM PointParam(POINT p) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)),
-                      static_cast<WORD>(static_cast<short>(p.y)));
-}
-
-bool Contains(HWND hwnd, POINT screen) {
-    RECT r = WindowRectOf(hwnd);
-    return PtInRect(&r, screen) != FALSE;
-}
-
-// The deepest visible child under the point that does not let it through
-// (group boxes and plain labels answer HTTRANSPARENT); children are tried
-// in creation order, the order in which dialogs stack their controls.
-HWND DeepestChildAt(HWND parent, POINT screen) {
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!(GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) || !Contains(child, screen)) {
-            continue;
-        }
-        if (SendMessageA(child, WM_NCHITTEST, 0, PointParam(screen)) == HTTRANSPARENT) {
-            continue;
-        }
-        HWND deeper = DeepestChildAt(child, screen);
-        return deeper ? deeper : child;
-    }
-    return nullptr;
-}
-
 struct Hit {
     HWND window = nullptr; // who gets the message
     LRESULT area = HTNOWHERE;
@@ -336,7 +309,7 @@ UINT PressMessage(int button, HWND target, const DisplayEvent& e) {
     const UINT down = ButtonMessage(button, true);
     const Click& last = d.lastClick;
     const bool again = last.message == down && last.window == target &&
-                       e.time - last.time <= kDoubleClickTime &&
+                       e.time - last.time <= GetDoubleClickTime() &&
                        std::abs(e.at.x - last.at.x) <= kDoubleClickDistance &&
                        std::abs(e.at.y - last.at.y) <= kDoubleClickDistance;
     if (again && WantsDoubleClicks(target)) {
@@ -570,6 +543,10 @@ RECT ScreenRect() {
 
 POINT LastInputPosition() {
     return lastInputPosition;
+}
+
+POINT PointerNow() {
+    return OnDisplayThread() ? display->driver->PointerPosition() : lastInputPosition;
 }
 
 void NoteInputPosition(POINT screen) {

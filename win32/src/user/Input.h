@@ -39,8 +39,10 @@ void WaitForDisplayInput(int timeoutMs);
 void WakeDisplay();
 // The screen's rectangle: the display's, else the virtual 1920 x 1080 one.
 RECT ScreenRect();
-// Where the pointer was when the last input message read was made.
+// Where the pointer was when the last input message read was made, and
+// where it is now (the same, without a display).
 POINT LastInputPosition();
+POINT PointerNow();
 void NoteInputPosition(POINT screen);
 
 } // namespace tempowin::user
