@@ -1,10 +1,10 @@
 #include "app/SetupWindows.h"
 
-#include "host/BitmapManager.h"
-#include "host/Control.h"
-#include "host/Hold.h"
-#include "host/Interface.h"
-#include "host/TrackViewNode.h"
+#include <tempohost/BitmapManager.h>
+#include <tempohost/Control.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
+#include <tempohost/TrackViewNode.h>
 
 #include <tempowin/display.h>
 
@@ -156,7 +156,7 @@ bool Workspace::Open(std::string& error) {
     RegisterOnce(kMainClass, MainProc, nullptr);
     RegisterOnce(kPreviewClass, PreviewProc, GetSysColorBrush(COLOR_APPWORKSPACE));
     RegisterOnce(kSliderClass, SliderProc, GetSysColorBrush(COLOR_3DFACE));
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     frame = ip->GetTime() / ip->GetTicksPerFrame();
 
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -194,7 +194,7 @@ bool Workspace::Open(std::string& error) {
     if (ITrackViewNode* node = edited->Node()) {
         node->RegisterTVNodeNotify(this);
     }
-    TheManager->SetAppWnd(main);
+    theHostManager.SetAppWnd(main);
     Refresh();
     ShowWindow(preview, SW_SHOWNA);
     ShowWindow(slider, SW_SHOWNA);
@@ -205,7 +205,7 @@ void Workspace::Close() {
     if (ITrackViewNode* node = edited->Node()) {
         node->UnRegisterTVNodeNotify(this);
     }
-    TheManager->SetAppWnd(nullptr);
+    theHostManager.SetAppWnd(nullptr);
     for (HWND* h : {&slider, &preview, &main}) {
         if (*h != nullptr) {
             DestroyWindow(*h);
@@ -227,7 +227,7 @@ std::vector<uint8_t> Workspace::Record() const {
 }
 
 void Workspace::Refresh() {
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     const int now = ip->GetTime() / ip->GetTicksPerFrame();
     if (now != frame) {
         frame = now;
@@ -302,11 +302,11 @@ void Workspace::Render() {
 
 void Workspace::CollectKeys() {
     keys.clear();
-    ITrackViewNode* node = edited->Node();
+    HostTrackViewNode* node = GetHostTrackViewNode(edited->Node());
     if (node == nullptr) {
         return;
     }
-    const int tpf = GetMainInterface()->GetTicksPerFrame();
+    const int tpf = GetHostInterface()->GetTicksPerFrame();
     for (int i = 0; i < node->NumItems(); ++i) {
         if (KeyframeControl* k = GetKeyframeControl(node->GetControllerByIndex(i))) {
             for (int n = 0; n < k->NumKeys(); ++n) {
@@ -331,7 +331,7 @@ void Workspace::SetFrame(int f) {
     }
     // As the host's own slider: the time moves and every interactive dialog
     // hears of it; the preview follows at the next idle moment.
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetTime(TimeValue(ip->GetTicksPerFrame() * f));
     Refresh();
 }
@@ -494,7 +494,7 @@ LRESULT Workspace::SliderMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == kAnimateId && HIWORD(wParam) == BN_CLICKED) {
-            GetMainInterface()->SetAnimateMode(IsDlgButtonChecked(hwnd, kAnimateId) == BST_CHECKED);
+            GetHostInterface()->SetAnimateMode(IsDlgButtonChecked(hwnd, kAnimateId) == BST_CHECKED);
         }
         return 0;
     default:
@@ -564,7 +564,7 @@ DisplaySetupResult RunSetupOnDisplay(const RenderOptions& job,
     }
     out.result = filters[edited]->ShowControl(workspace.Main());
     // What the dialog left open is the host's to close.
-    theHold.AcceptAll("Parameter Change");
+    theHostHold.AcceptAll("Parameter Change");
     out.frame = workspace.Frame();
     workspace.Close();
     return out;

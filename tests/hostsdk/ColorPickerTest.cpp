@@ -11,9 +11,9 @@
 #include <tempowin/automation.h>
 
 #include "host/ControlInterfaces.h"
-#include "host/CustomControls.h"
 #include "hostsdk/ColorPicker.h"
 #include "hostsdk/ColorPickerIds.h"
+#include <tempohost/CustomControls.h>
 
 namespace {
 

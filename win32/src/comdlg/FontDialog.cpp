@@ -17,7 +17,7 @@
 
 #include "comdlg/FontDialogIds.h"
 #include "kernel/Module.h"
-#include "user/ListControls.h"
+#include "user/controls/ListControls.h"
 
 namespace tempowin::comdlg {
 

@@ -7,12 +7,12 @@
 
 #include "gdi/GdiLock.h"
 #include "gdi/Surface.h"
+#include "user/controls/ListControls.h"
 #include "user/DisplayDriver.h"
 #include "user/HitTest.h"
 #include "user/Input.h"
-#include "user/ListControls.h"
-#include "user/Paint.h"
-#include "user/WindowManager.h"
+#include "user/NonClient.h"
+#include "user/Window.h"
 #include "user/WindowOutput.h"
 
 #include <algorithm>

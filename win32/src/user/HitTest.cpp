@@ -1,7 +1,7 @@
 #include "user/HitTest.h"
 
 #include "user/Input.h"
-#include "user/WindowManager.h"
+#include "user/Window.h"
 
 namespace tempowin::user {
 

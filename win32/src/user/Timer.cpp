@@ -3,7 +3,7 @@
 // timer never crowds out input or painting, and ticks missed while busy
 // become one message.
 #include "user/Input.h"
-#include "user/WindowManager.h"
+#include "user/Window.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "gdi/Surface.h"
+#include "gdi/WindowTarget.h"
 
 namespace tempowin::user {
 
