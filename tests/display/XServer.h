@@ -8,7 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,15 +82,21 @@ public:
             envp.push_back(const_cast<char*>(e.c_str()));
         }
         envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) {
-            pid = -1;
+        const pid_t parent = getpid();
+        pid = fork();
+        if (pid == 0) {
+            // It goes with the test, even when the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(127);
+            }
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            execvpe(args[0], args.data(), envp.data());
+            _exit(127);
         }
         return pid > 0;
     }
@@ -199,25 +205,26 @@ public:
     // to be shown (0 when it does not appear within timeoutMs).
     unsigned long WindowNamed(const std::string& title, int timeoutMs = 10000) const {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
+        for (;;) {
             const std::string out = Run("xdotool search --onlyvisible --name '^" + title + "$'");
             const unsigned long id = std::strtoul(out.c_str(), nullptr, 10);
-            if (id != 0) {
+            if (id != 0 || std::chrono::steady_clock::now() >= until) {
                 return id;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return 0;
     }
     bool WindowGone(const std::string& title, int timeoutMs = 10000) const {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
+        for (;;) {
             if (Run("xdotool search --onlyvisible --name '^" + title + "$'").empty()) {
                 return true;
             }
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
     }
     // The window's top-left corner on the screen.
     bool Origin(unsigned long window, int& x, int& y) const {

@@ -17,7 +17,6 @@
 
 #include "comdlg/FontDialogIds.h"
 #include "kernel/Module.h"
-#include "user/controls/ListControls.h"
 
 namespace tempowin::comdlg {
 
@@ -436,7 +435,6 @@ int RunFontDialog(const CHOOSEFONTA& request, TempoFontChoice& choice) {
     DialogData data;
     data.request = &request;
     data.choice = &choice;
-    user::RegisterListControls();
     // The template is this library's own, as the system's dialogs are.
     const HMODULE self = ModuleOfAddress(reinterpret_cast<const void*>(&RunFontDialog));
     const INT_PTR result =

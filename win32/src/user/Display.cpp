@@ -7,10 +7,10 @@
 
 #include "gdi/GdiLock.h"
 #include "gdi/Surface.h"
-#include "user/controls/ListControls.h"
 #include "user/DisplayDriver.h"
 #include "user/HitTest.h"
 #include "user/Input.h"
+#include "user/Metrics.h"
 #include "user/NonClient.h"
 #include "user/Window.h"
 #include "user/WindowOutput.h"
@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -26,8 +27,7 @@ namespace tempowin::user {
 
 namespace {
 
-constexpr RECT kVirtualScreen{0, 0, 1920, 1080};
-constexpr int kDoubleClickDistance = 4;
+constexpr RECT kVirtualScreen{0, 0, kScreenWidth, kScreenHeight};
 
 // A top-level window on the screen and what it last showed.
 struct Native {
@@ -58,10 +58,15 @@ struct Display {
     POINT grab{};          // the pointer's offset from that window's corner
     HWND closePressed = nullptr;
     HWND painting = nullptr; // the tree being painted into its picture
+    // The person's input, in order, until a message loop reads it: only then
+    // is it given to a window, as the focus and the capture stand by then.
+    std::deque<DisplayEvent> input;
+    MSG* routed = nullptr; // where routing an event puts the message it makes
 };
 
 std::unique_ptr<Display> display;
 std::atomic<DisplayDriver*> wakeable{nullptr};
+std::atomic<std::thread::id> displayThread{};
 thread_local POINT lastInputPosition{};
 
 bool OnDisplayThread() {
@@ -214,15 +219,20 @@ void Present() {
     }
 }
 
-WPARAM KeyFlags() {
+// The buttons held as the event is read, and the keys held when it happened.
+WPARAM KeyFlags(const DisplayEvent& e) {
     WPARAM flags = display->buttons;
-    if (LiveKeyDown(VK_SHIFT)) {
+    if (e.shift) {
         flags |= MK_SHIFT;
     }
-    if (LiveKeyDown(VK_CONTROL)) {
+    if (e.control) {
         flags |= MK_CONTROL;
     }
     return flags;
+}
+
+DWORD GetTickCountOf(const DisplayEvent& e) {
+    return e.time;
 }
 
 struct Hit {
@@ -235,7 +245,7 @@ Hit HitTest(HWND top, POINT screen) {
     if (!IsWindow(top)) {
         return hit;
     }
-    const LRESULT area = NonClientHitTest(top, screen);
+    const LRESULT area = SendMessageA(top, WM_NCHITTEST, 0, PointParam(screen));
     if (area != HTCLIENT) {
         hit.window = area == HTNOWHERE ? nullptr : top;
         hit.area = area;
@@ -276,10 +286,25 @@ void SetCursorFor(const Hit& hit, UINT mouseMessage) {
     display->driver->SetCursorShape(ShapeOf(GetCursor()));
 }
 
-void PostClientMouse(HWND target, UINT msg, WPARAM flags, POINT screen) {
+// The message an event becomes, handed to the loop that reads it.
+void Emit(HWND target, UINT msg, WPARAM wParam, LPARAM lParam) {
+    MSG* out = display->routed;
+    if (out == nullptr) {
+        return;
+    }
+    *out = MSG{};
+    out->hwnd = target;
+    out->message = msg;
+    out->wParam = wParam;
+    out->lParam = lParam;
+    out->time = GetTickCountOf(display->input.front());
+    out->pt = display->input.front().at;
+}
+
+void EmitClientMouse(HWND target, UINT msg, WPARAM flags, POINT screen) {
     POINT client = screen;
     ScreenToClient(target, &client);
-    PostMessageA(target, msg, flags, PointParam(client));
+    Emit(target, msg, flags, PointParam(client));
 }
 
 UINT ButtonMessage(int button, bool down) {
@@ -336,7 +361,7 @@ void OnPointerMove(const DisplayEvent& e) {
         return;
     }
     if (HWND capture = GetCapture()) {
-        PostClientMouse(capture, WM_MOUSEMOVE, KeyFlags(), e.at);
+        EmitClientMouse(capture, WM_MOUSEMOVE, KeyFlags(e), e.at);
         return;
     }
     const Hit hit = HitTest(e.window, e.at);
@@ -345,9 +370,9 @@ void OnPointerMove(const DisplayEvent& e) {
     }
     SetCursorFor(hit, WM_MOUSEMOVE);
     if (hit.area == HTCLIENT) {
-        PostClientMouse(hit.window, WM_MOUSEMOVE, KeyFlags(), e.at);
+        EmitClientMouse(hit.window, WM_MOUSEMOVE, KeyFlags(e), e.at);
     } else {
-        PostMessageA(hit.window, WM_NCMOUSEMOVE, WPARAM(hit.area), PointParam(e.at));
+        Emit(hit.window, WM_NCMOUSEMOVE, WPARAM(hit.area), PointParam(e.at));
     }
 }
 
@@ -382,7 +407,7 @@ void OnButton(const DisplayEvent& e, bool down) {
         return;
     }
     if (HWND capture = GetCapture()) {
-        PostClientMouse(capture, ButtonMessage(e.button, down), KeyFlags(), e.at);
+        EmitClientMouse(capture, ButtonMessage(e.button, down), KeyFlags(e), e.at);
         return;
     }
     const Hit hit = HitTest(e.window, e.at);
@@ -403,7 +428,7 @@ void OnButton(const DisplayEvent& e, bool down) {
     }
     SetCursorFor(hit, ButtonMessage(e.button, down));
     const UINT msg = down ? PressMessage(e.button, hit.window, e) : ButtonMessage(e.button, false);
-    PostClientMouse(hit.window, msg, KeyFlags(), e.at);
+    EmitClientMouse(hit.window, msg, KeyFlags(e), e.at);
 }
 
 void OnWheel(const DisplayEvent& e) {
@@ -413,12 +438,12 @@ void OnWheel(const DisplayEvent& e) {
         return;
     }
     const int delta = e.wheel * WHEEL_DELTA;
-    PostMessageA(target, WM_MOUSEWHEEL,
-                 MAKEWPARAM(static_cast<WORD>(KeyFlags()), static_cast<WORD>(short(delta))),
-                 PointParam(e.at));
+    Emit(target, WM_MOUSEWHEEL,
+         MAKEWPARAM(static_cast<WORD>(KeyFlags(e)), static_cast<WORD>(short(delta))),
+         PointParam(e.at));
 }
 
-void OnKey(const DisplayEvent& e, bool down) {
+void NoteLive(const DisplayEvent& e, bool down) {
     NoteLiveKey(e.key, down);
     if (e.key == VK_SHIFT) {
         NoteLiveKey(e.scanCode == 0x36 ? VK_RSHIFT : VK_LSHIFT, down);
@@ -427,6 +452,9 @@ void OnKey(const DisplayEvent& e, bool down) {
     } else if (e.key == VK_MENU) {
         NoteLiveKey(e.extended ? VK_RMENU : VK_LMENU, down);
     }
+}
+
+void OnKey(const DisplayEvent& e, bool down) {
     HWND target = GetFocus();
     if (target == nullptr) {
         target = GetActiveWindow();
@@ -443,13 +471,13 @@ void OnKey(const DisplayEvent& e, bool down) {
     if (!down) {
         lParam |= LPARAM(1) << 31;
     }
-    const bool system = LiveKeyDown(VK_MENU) || e.key == VK_MENU || e.key == VK_F10;
+    const bool system = e.alt || e.key == VK_MENU || e.key == VK_F10;
     const UINT msg = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    PostMessageA(target, msg, e.key, lParam);
+    Emit(target, msg, e.key, lParam);
 }
 
-void Handle(const DisplayEvent& e) {
-    Display& d = *display;
+// Makes the message an input event becomes, now that a loop reads it.
+void Route(const DisplayEvent& e) {
     switch (e.kind) {
     case DisplayEvent::Kind::PointerMove:
         OnPointerMove(e);
@@ -469,6 +497,39 @@ void Handle(const DisplayEvent& e) {
     case DisplayEvent::Kind::KeyUp:
         OnKey(e, false);
         break;
+    default:
+        break;
+    }
+}
+
+bool IsInput(const DisplayEvent& e) {
+    switch (e.kind) {
+    case DisplayEvent::Kind::PointerMove:
+    case DisplayEvent::Kind::ButtonDown:
+    case DisplayEvent::Kind::ButtonUp:
+    case DisplayEvent::Kind::Wheel:
+    case DisplayEvent::Kind::KeyDown:
+    case DisplayEvent::Kind::KeyUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Input waits in order for a loop to read it; the rest is for the display.
+void Handle(DisplayEvent e) {
+    Display& d = *display;
+    if (e.kind == DisplayEvent::Kind::KeyDown || e.kind == DisplayEvent::Kind::KeyUp) {
+        NoteLive(e, e.kind == DisplayEvent::Kind::KeyDown);
+    }
+    if (IsInput(e)) {
+        e.shift = LiveKeyDown(VK_SHIFT);
+        e.control = LiveKeyDown(VK_CONTROL);
+        e.alt = LiveKeyDown(VK_MENU);
+        d.input.push_back(e);
+        return;
+    }
+    switch (e.kind) {
     case DisplayEvent::Kind::CloseRequest:
         if (IsWindow(e.window)) {
             PostMessageA(e.window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -481,9 +542,7 @@ void Handle(const DisplayEvent& e) {
         }
         break;
     }
-    case DisplayEvent::Kind::FocusGained:
-    case DisplayEvent::Kind::FocusLost:
-    case DisplayEvent::Kind::None:
+    default:
         break;
     }
 }
@@ -505,12 +564,35 @@ void PumpDisplay() {
     }
 }
 
+bool TakeDisplayInput(MSG* msg) {
+    if (!OnDisplayThread()) {
+        return false;
+    }
+    Display& d = *display;
+    while (!d.input.empty()) {
+        MSG made{};
+        made.message = WM_NULL;
+        d.routed = &made;
+        Route(d.input.front());
+        d.routed = nullptr;
+        d.input.pop_front();
+        if (made.message != WM_NULL && IsWindow(made.hwnd)) {
+            *msg = made;
+            return true;
+        }
+    }
+    return false;
+}
+
 void WaitForDisplayInput(int timeoutMs) {
     if (!OnDisplayThread()) {
         return;
     }
     Reconcile();
     Present();
+    if (!display->input.empty()) {
+        return; // there is input to read
+    }
     const int timer = MillisecondsToNextTimer();
     int wait = timeoutMs;
     if (timer >= 0 && (wait < 0 || timer < wait)) {
@@ -532,6 +614,10 @@ void WaitForDisplayInput(int timeoutMs) {
 }
 
 void WakeDisplay() {
+    // The display's own thread is awake: it is the one posting.
+    if (std::this_thread::get_id() == displayThread.load()) {
+        return;
+    }
     if (DisplayDriver* driver = wakeable.load()) {
         driver->Wake();
     }
@@ -601,9 +687,9 @@ extern "C" BOOL TempoOpenDisplay(LPSTR error, int errorSize) {
     opened->thread = std::this_thread::get_id();
     opened->screen = opened->driver->ScreenRect();
     display = std::move(opened);
+    displayThread.store(display->thread);
     wakeable.store(display->driver.get());
     InstallWindowOutput();
-    RegisterListControls();
     return TRUE;
 }
 
@@ -616,6 +702,7 @@ extern "C" void TempoCloseDisplay(void) {
         return;
     }
     wakeable.store(nullptr);
+    displayThread.store(std::thread::id{});
     std::map<HWND, Native> natives;
     {
         std::lock_guard lock(display->nativesMutex);

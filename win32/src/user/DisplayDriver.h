@@ -37,6 +37,10 @@ struct DisplayEvent {
     bool extended = false;
     bool repeat = false;
     uint32_t time = 0; // milliseconds, for double clicks
+    // The modifier keys held when it happened (USER fills these in).
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
 };
 
 enum class DisplayCursor { Arrow, IBeam, Wait, Cross, SizeNS, SizeWE, SizeAll, Hand, No };

@@ -31,6 +31,10 @@ bool DisplayOpen();
 // Turns what the person did since the last call into input messages posted
 // to the windows they concern. Cheap when the display is closed.
 void PumpDisplay();
+// The next input message the person's input makes, given to the window it
+// goes to now (the capture, the window under the pointer, the focus); false
+// when there is none.
+bool TakeDisplayInput(MSG* msg);
 // Shows what was painted, then sleeps until the person does something, a
 // message is posted to this thread, a timer is due, or timeoutMs pass (-1:
 // no limit). Returns at once when the display is closed.

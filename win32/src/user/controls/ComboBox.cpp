@@ -194,7 +194,6 @@ LRESULT ComboObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        RegisterListControls();
         list = CreateWindowExA(0, kComboListClassName, "", WS_POPUP | WS_BORDER | WS_VSCROLL, 0, 0,
                                cs ? cs->cx : 100, droppedHeight, hwnd, nullptr,
                                cs ? cs->hInstance : nullptr, hwnd);
@@ -394,25 +393,6 @@ LRESULT ComboObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK ComboBoxWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return ObjectWindowProc<ComboObject>(
         hwnd, msg, wParam, lParam, [hwnd](const CREATESTRUCTA*) { return new ComboObject(hwnd); });
-}
-
-void RegisterListControls() {
-    static const bool registered = [] {
-        const auto add = [](const char* name, WNDPROC proc) {
-            WNDCLASSA wc{};
-            wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-            wc.lpfnWndProc = proc;
-            wc.cbWndExtra = int(sizeof(LONG_PTR));
-            wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-            wc.lpszClassName = name;
-            RegisterClassA(&wc);
-        };
-        add("ListBox", ListBoxWndProc);
-        add("ComboBox", ComboBoxWndProc);
-        add(kComboListClassName, ComboListWndProc);
-        return true;
-    }();
-    (void)registered;
 }
 
 } // namespace tempowin::user

@@ -5,14 +5,13 @@
 
 #include <windows.h>
 
+#include "user/Metrics.h"
+
 namespace tempowin::user {
 
 LRESULT CALLBACK ListBoxWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboListWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxWndProc(HWND, UINT, WPARAM, LPARAM);
-
-// Registers the three classes (once; later calls do nothing).
-void RegisterListControls();
 
 inline constexpr char kComboListClassName[] = "ComboLBox";
 
@@ -47,6 +46,6 @@ LRESULT ObjectWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Make
 
 // Width of the scroll bar drawn inside a list with WS_VSCROLL, and of the
 // button of a drop-down combo box.
-inline constexpr int kScrollBarWidth = 16;
+inline constexpr int kScrollBarWidth = kScrollBarSize;
 
 } // namespace tempowin::user
