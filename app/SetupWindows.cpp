@@ -77,6 +77,8 @@ private:
     void Retitle();
 
     RenderOptions job;
+    std::shared_ptr<FrameSource> source; // the scene's input; null for the synthetic clip
+    std::string sourceProblem;
     std::vector<ImageFilter*> filters;
     ImageFilter* edited;
     std::vector<ImageFilterInfo> infos;
@@ -158,14 +160,27 @@ bool Workspace::Open(std::string& error) {
     RegisterOnce(kSliderClass, SliderProc, GetSysColorBrush(COLOR_3DFACE));
     HostInterface* ip = GetHostInterface();
     frame = ip->GetTime() / ip->GetTicksPerFrame();
+    if (!job.input.empty()) {
+        source = OpenSource(job.input, 1, sourceProblem);
+    }
 
+    // The preview is as large as the frames are (synthetic ones are as the
+    // scene says).
+    int width = job.width, height = job.height;
+    tempomark::Frame probe;
+    std::string unused;
+    if (sourceProblem.empty() && LoadJobFrame(job, source.get(), frame, probe, unused) &&
+        probe.bitmap && probe.bitmap->Storage()) {
+        width = probe.bitmap->Width();
+        height = probe.bitmap->Height();
+    }
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    const double fitX = double(job.width) / (screenWidth * kPreviewShare);
-    const double fitY = double(job.height) / (screenHeight * kPreviewShare);
+    const double fitX = double(width) / (screenWidth * kPreviewShare);
+    const double fitY = double(height) / (screenHeight * kPreviewShare);
     scale = std::max(1, int(std::ceil(std::max(fitX, fitY))));
-    shownWidth = std::max(1, job.width / scale);
-    shownHeight = std::max(1, job.height / scale);
+    shownWidth = std::max(1, width / scale);
+    shownHeight = std::max(1, height / scale);
 
     // The host's main window spans the screen, unseen: the dialog centres on
     // it and it stands for the application the dialog belongs to.
@@ -254,7 +269,11 @@ void Workspace::Refresh() {
 void Workspace::Render() {
     tempomark::Frame f;
     problem.clear();
-    if (!LoadJobFrame(job, frame, f, problem) || !f.bitmap || !f.bitmap->Storage()) {
+    if (!sourceProblem.empty()) {
+        problem = sourceProblem;
+    }
+    if (!problem.empty() || !LoadJobFrame(job, source.get(), frame, f, problem) || !f.bitmap ||
+        !f.bitmap->Storage()) {
         if (problem.empty()) {
             problem = "the frame has no pixels";
         }
