@@ -124,6 +124,17 @@ protected:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        // The two pictures stay behind for a person to compare.
+        const std::string stem =
+            (fs::temp_directory_path() /
+             ("tempomark-display-" +
+              std::string(testing::UnitTest::GetInstance()->current_test_info()->name())))
+                .string();
+        xtest::WritePpm(stem + "-seen.ppm", seen);
+        xtest::WritePpm(stem + "-wanted.ppm", wanted);
+        ADD_FAILURE() << "the last picture taken is " << stem << "-seen.ppm, the one wanted "
+                      << stem << "-wanted.ppm; " << x.lastScreenshotError << " (window " << window
+                      << "; now " << x.Run("xdotool search --name '.'") << ")";
         return false;
     }
     static bool Matches(const Picture& seen, const Picture& wanted, const RECT* part) {
@@ -173,8 +184,8 @@ protected:
 };
 
 TEST_F(OnDisplay, EditsByMouseAndKeyboardLeaveTheSceneTheSameEditsAsStepsLeave) {
-    Scene("hand.json", "--prefix '' --size 24");
-    Scene("steps.json", "--prefix '' --size 24");
+    Scene("hand.json", "--prefix '' --size 24 --box off");
+    Scene("steps.json", "--prefix '' --size 24 --box off");
     ASSERT_EQ(Headless("setup steps.json --step 'set hours 1' --step 'set minutes 30' "
                        "--step 'drag x 40' --step 'tick box on' --step 'set prefix \"Take 1\"' "
                        "--step 'tick value on' --step 'drag size 1' --step ok"),
@@ -204,13 +215,15 @@ TEST_F(OnDisplay, EditsByMouseAndKeyboardLeaveTheSceneTheSameEditsAsStepsLeave) 
 }
 
 TEST_F(OnDisplay, TheDialogOnTheScreenEqualsTheSnapshotOfTheSameState) {
-    Scene("a.json", "");
-    ASSERT_EQ(Headless("setup a.json --step 'set hours 7' --step 'drag y -3' --snapshot "
+    // Cancel keeps what the drag wrote into the track: each run has its own scene.
+    Scene("steps.json", "");
+    Scene("hand.json", "");
+    ASSERT_EQ(Headless("setup steps.json --step 'set hours 7' --step 'drag y -3' --snapshot "
                        "snapshot.png --step cancel"),
               0)
         << xtest::ReadAll(Path("headless.log"));
     const Picture snapshot = Read(Path("snapshot.png"));
-    Launch({"setup", Path("a.json")});
+    Launch({"setup", Path("hand.json")});
     POINT o{};
     const unsigned long window = Dialog(o);
     ASSERT_NE(window, 0u);

@@ -21,9 +21,9 @@
 #include "host/Control.h"
 #include "host/ControlInterfaces.h"
 #include "host/TrackViewNode.h"
+#include "plugin/Exports.h"
 #include "render/ColorEncoding.h"
 #include "support/HostState.h"
-#include "support/PluginModuleStub.h"
 #include "ui/resource.h"
 #include "win32/ModuleHandles.h"
 
@@ -42,9 +42,9 @@ protected:
         setenv("DISPLAY", x.Name().c_str(), 1);
         char why[256] = {};
         ASSERT_TRUE(TempoOpenDisplay(why, sizeof why)) << why;
-        HINSTANCE instance = testing_support::MainProgramHandle();
-        SetTestModuleInstance(instance);
-        InitCustomControls(instance);
+        // The plug-in's entry point, as the loader calls it: the module
+        // handle, and the custom controls registered.
+        DllMain(testing_support::MainProgramHandle(), DLL_PROCESS_ATTACH, nullptr);
         WNDCLASSA wc{};
         wc.lpfnWndProc = HostProc;
         wc.lpszClassName = "ByHandHost";
@@ -60,7 +60,7 @@ protected:
         testsupport::ResetHostState();
         theHostManager.SetAppWnd(nullptr);
         DestroyWindow(host);
-        SetTestModuleInstance(nullptr);
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
         TempoCloseDisplay();
         x.Stop();
     }

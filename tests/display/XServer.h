@@ -1,7 +1,7 @@
 // A private X server for the tests of what a person sees and does: Xvfb on a
 // display number nobody uses (never :0; other servers may be running beside
 // it), real input through xdotool, and pictures of windows from the server
-// itself (ImageMagick's import). The server is stopped by its process id.
+// itself (xwd, read through ImageMagick). The server is stopped by its process id.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,16 +46,38 @@ struct Picture {
 // Reads a binary PPM (P6, 8 bits a channel), as import writes it.
 inline bool ReadPpm(const std::string& path, Picture& picture) {
     std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    if (!(in >> magic >> picture.width >> picture.height >> maxValue) || magic != "P6" ||
-        maxValue != 255 || picture.width <= 0 || picture.height <= 0) {
+    // The header's words, past comments (a window's name comes as one).
+    const auto word = [&](std::string& w) {
+        for (;;) {
+            in >> std::ws;
+            if (in.peek() != '#') {
+                return bool(in >> w);
+            }
+            std::getline(in, w);
+        }
+    };
+    std::string magic, width, height, maxValue;
+    if (!word(magic) || !word(width) || !word(height) || !word(maxValue) || magic != "P6" ||
+        maxValue != "255") {
+        return false;
+    }
+    picture.width = std::atoi(width.c_str());
+    picture.height = std::atoi(height.c_str());
+    if (picture.width <= 0 || picture.height <= 0) {
         return false;
     }
     in.get();
     picture.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
     in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()));
     return bool(in);
+}
+
+inline bool WritePpm(const std::string& path, const Picture& picture) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(picture.rgb.data()),
+              std::streamsize(picture.rgb.size()));
+    return bool(out);
 }
 
 // A program started in the background with extra environment, reaped by id.
@@ -236,11 +258,14 @@ public:
         };
         return field("Absolute upper-left X:", x) && field("Absolute upper-left Y:", y);
     }
-    // A picture of a window as the server holds it.
+    // A picture of a window as the server holds it (xwd fails on a window
+    // that is gone, where import would wait for a click on another).
     bool Screenshot(unsigned long window, Picture& picture) const {
         const std::string path = Scratch("ppm");
         int status = 0;
-        Run("import -window " + std::to_string(window) + " ppm:" + path, &status);
+        lastScreenshotError = Run("sh -c 'xwd -silent -id " + std::to_string(window) +
+                                      " | convert xwd:- ppm:" + path + "'",
+                                  &status);
         const bool ok = status == 0 && ReadPpm(path, picture);
         std::remove(path.c_str());
         return ok;
@@ -261,6 +286,10 @@ private:
 
     std::unique_ptr<Process> server;
     int number = -1;
+
+public:
+    // What the last picture's tools said.
+    mutable std::string lastScreenshotError;
 };
 
 } // namespace xtest

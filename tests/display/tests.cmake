@@ -1,5 +1,5 @@
 # What a person sees and does: windows on a private Xvfb server driven by
-# xdotool and pictured by the server (ImageMagick's import). The tests start
+# xdotool and pictured by the server (xwd). The tests start
 # and stop their own server; they need the installed program for the
 # end-to-end ones, and the plug-in's resources for the dialogs in-process.
 if(NOT TARGET tempomark_app)

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -31,7 +32,8 @@ public:
                 SDL_FreeCursor(c);
             }
         }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_VideoQuit();
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
 
     bool Open(std::string& error) override {
@@ -42,8 +44,23 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        // The pixels go to the window system as they are: no renderer, which
+        // would also make SDL recreate each native window for OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // Only a window system will do: X11 (XWayland too) where DISPLAY names
+        // one, else Wayland; never a console framebuffer nobody looks at.
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* driver = x11 != nullptr && *x11 != '\0'           ? "x11"
+                             : wayland != nullptr && *wayland != '\0' ? "wayland"
+                                                                      : nullptr;
+        if (driver == nullptr) {
+            error = "neither DISPLAY nor WAYLAND_DISPLAY names a display";
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0 || SDL_VideoInit(driver) != 0) {
             error = SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
             return false;
         }
         opened = true;
