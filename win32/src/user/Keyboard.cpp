@@ -93,8 +93,17 @@ bool LiveKeyDown(UINT key) {
 
 bool CharacterOfKey(UINT key, const BYTE* state, char* out) {
     const bool shift = Down(state, VK_SHIFT);
-    if (Down(state, VK_CONTROL) || Down(state, VK_MENU)) {
-        return false; // shortcuts, not text
+    if (Down(state, VK_MENU)) {
+        return false; // menu keys, not text
+    }
+    if (Down(state, VK_CONTROL)) {
+        // Ctrl with a letter is its control character (Ctrl+A is 1); with
+        // anything else, nothing.
+        if (key >= 'A' && key <= 'Z') {
+            *out = char(key - 'A' + 1);
+            return true;
+        }
+        return false;
     }
     if (key >= 'A' && key <= 'Z') {
         const bool capital = shift != ((state[VK_CAPITAL] & 0x01) != 0);
