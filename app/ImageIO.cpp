@@ -94,8 +94,9 @@ OIIO::TypeDesc TypeDescOf(PixelType type) {
         return OIIO::TypeDesc::HALF;
     case PixelType::Float:
         return OIIO::TypeDesc::FLOAT;
+    default:
+        return OIIO::TypeDesc::FLOAT;
     }
-    return OIIO::TypeDesc::FLOAT;
 }
 
 bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
