@@ -1,0 +1,224 @@
+#include "app/OutputFiles.h"
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tempomark {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMarker = ".tempomark-";
+
+std::atomic<unsigned> tempCounter{0};
+
+// Eight hex digits naming this machine, so that folders shared between
+// machines never have one machine judge another's processes.
+std::string HostTag() {
+    static const std::string tag = [] {
+        char name[256] = {};
+        if (gethostname(name, sizeof name - 1) != 0) {
+            std::strcpy(name, "localhost");
+        }
+        uint32_t h = 2166136261u; // FNV-1a
+        for (const char* p = name; *p != '\0'; ++p) {
+            h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+        }
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", h);
+        return std::string(hex);
+    }();
+    return tag;
+}
+
+size_t NameLimit(const fs::path& folder) {
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? size_t(limit) : 255;
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+// The process id in a temporary's name written on this machine, or -1.
+long WriterOf(const std::string& name) {
+    if (name.empty() || name[0] != '.') {
+        return -1;
+    }
+    const size_t at = name.rfind(kMarker);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const std::string rest = name.substr(at + std::strlen(kMarker));
+    const std::string host = HostTag();
+    if (rest.compare(0, host.size(), host) != 0 || rest.size() <= host.size() ||
+        rest[host.size()] != '-') {
+        return -1;
+    }
+    const char* p = rest.c_str() + host.size() + 1;
+    const char* end = rest.c_str() + rest.size();
+    long pid = -1;
+    const auto [after, ec] = std::from_chars(p, end, pid);
+    if (ec != std::errc() || after == p || after == end || *after != '-' || pid <= 0) {
+        return -1;
+    }
+    unsigned counter = 0;
+    const auto [tail, ec2] = std::from_chars(after + 1, end, counter);
+    if (ec2 != std::errc() || tail == after + 1 || (tail != end && *tail != '.')) {
+        return -1;
+    }
+    return pid;
+}
+
+bool Alive(long pid) {
+    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+std::string TemporaryFor(const std::string& path) {
+    const fs::path p(path);
+    const std::string tag =
+        kMarker + HostTag() + "-" + std::to_string(getpid()) + "-" + std::to_string(tempCounter++);
+    std::string stem = p.stem().string(), ext = p.extension().string();
+    const size_t limit = NameLimit(p.parent_path());
+    // The extension stays last, as some writers look at it; the stem gives way first.
+    if (1 + tag.size() + ext.size() > limit) {
+        ext.clear();
+    }
+    const size_t room = limit - 1 - tag.size() - ext.size();
+    if (stem.size() > room) {
+        stem.resize(room);
+    }
+    fs::path temp = p;
+    temp.replace_filename("." + stem + tag + ext);
+    return temp.string();
+}
+
+bool WriteWholeFile(const std::string& temp, const unsigned char* bytes, size_t count,
+                    std::string& error) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    const auto fail = [&](int why) {
+        error = Reason(why);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return fail(errno);
+        }
+        if (n == 0) {
+            return fail(ENOSPC); // a write that moves nothing will not move later
+        }
+        bytes += n;
+        count -= size_t(n);
+    }
+    // The data reaches the disk before the name does, so that a crash cannot
+    // leave the visible name on an empty file.
+    if (fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::close(fd) != 0) {
+        error = Reason(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SyncFile(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    if (fsync(fd) != 0) {
+        error = Reason(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+bool Publish(const std::string& temp, const std::string& path, bool overwrite, std::string& error) {
+    if (overwrite) {
+        if (std::rename(temp.c_str(), path.c_str()) != 0) {
+            error = Reason(errno);
+            return false;
+        }
+        return true;
+    }
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        error = "the file exists (use --overwrite to replace it)";
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        error = Reason(errno);
+        return false;
+    }
+    // A file system without RENAME_NOREPLACE: a hard link fails on an existing name too.
+    if (link(temp.c_str(), path.c_str()) == 0) {
+        unlink(temp.c_str());
+        return true;
+    }
+    error = errno == EEXIST ? "the file exists (use --overwrite to replace it)" : Reason(errno);
+    return false;
+}
+
+StaleTemporaries RemoveStaleTemporaries(const std::string& folder) {
+    StaleTemporaries result;
+    const std::string dir = folder.empty() ? "." : folder;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return result;
+    }
+    const long self = long(getpid());
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        const long pid = WriterOf(name);
+        if (pid < 0 || pid == self || Alive(pid)) {
+            continue;
+        }
+        const std::string path = (fs::path(dir) / name).string();
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (unlink(path.c_str()) == 0) {
+            result.removed.push_back(name);
+            result.bytes += uint64_t(st.st_size);
+        } else if (errno != ENOENT) { // another job may have taken it first
+            result.failures.push_back(name + ": " + Reason(errno));
+        }
+    }
+    closedir(d);
+    return result;
+}
+
+} // namespace tempomark
