@@ -25,7 +25,12 @@ struct RenderOptions {
     int workers = 1;
     bool overwrite = false;
     bool keepGoing = false;
-    bool progress = false; // a bar on stderr
+    std::string
+        part; // the part of a multi-part input the filters stamp; empty: the first in colour
+    std::string compression; // the outputs' compression; empty: chosen to keep every value
+    bool strict = false;     // refuse a frame that would lose values instead of warning
+    int missingSkipped = 0;  // input frames found missing before the job and left out of frames
+    bool progress = false;   // a bar on stderr
     bool quiet = false;
     const std::atomic<bool>* cancel = nullptr;
 };
@@ -35,10 +40,28 @@ struct RenderResult {
     PipelineStats stats;
 };
 
+// What is wrong with the job as asked, before anything is looked at: its
+// patterns and its compression. Empty when nothing is; otherwise the reason.
+std::string CheckRenderOptions(const RenderOptions& o);
+
 // Checks that could stop the job before any frame is touched: patterns, output
-// names that would replace inputs or each other, outputs that exist. Makes
-// missing output folders. An empty result means go; otherwise the reason.
+// names that would replace inputs or each other, outputs that exist, frames
+// too large for memory. Makes missing output folders. An empty result means
+// go; otherwise the reason.
 std::string CheckRenderPlan(const RenderOptions& o);
+
+// The job's input frames that are not on disk, in the job's order, from one
+// listing of the input folder (so that a list of millions costs little).
+std::vector<int> MissingInputFrames(const RenderOptions& o);
+
+// Frames as people read them: "3, 7-9, 12" (the first few runs, then how many more).
+std::string FrameRuns(std::vector<int> frames);
+
+// The folders the job writes into, each once.
+std::vector<std::string> OutputFolders(const RenderOptions& o);
+
+// The most memory one frame may take while the job holds as many as it can.
+uint64_t FrameMemoryLimit(int workers);
 
 // Runs the job; each filter is called once a frame, in order, on this thread.
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters);

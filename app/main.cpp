@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -403,9 +404,10 @@ std::string Resolve(const std::string& pattern, const fs::path& base) {
 }
 
 struct RenderArgs {
-    std::string scene, input, output, frames, outputDir;
+    std::string scene, input, output, outputDir, part, compression;
+    std::optional<std::string> frames;
     int jobs = 0;
-    bool overwrite = false, keepGoing = false, quiet = false;
+    bool overwrite = false, keepGoing = false, quiet = false, strict = false;
 };
 
 int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
@@ -424,8 +426,8 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
         haveScene = true;
     }
     std::vector<int> frames;
-    if (!a.frames.empty()) {
-        auto list = ParseFrameList(a.frames, error);
+    if (a.frames) {
+        auto list = ParseFrameList(*a.frames, error);
         if (!list) {
             return Complain(kExitUsage, error);
         }
@@ -457,6 +459,18 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
             return Complain(kExitFailed, "no input frames match \"" + o.input +
                                              "\"; give the range with --frames");
         }
+        // The sequence is its whole range: a hole in it is a missing frame, not a shorter job.
+        const int first = frames.front(), last = frames.back();
+        if ((long long)last - first >= 10'000'000) {
+            return Complain(kExitUsage, "the frames of \"" + o.input +
+                                            "\" found on disk run from " + std::to_string(first) +
+                                            " to " + std::to_string(last) +
+                                            "; give the frames to render with --frames");
+        }
+        frames.clear();
+        for (long long f = first; f <= last; ++f) {
+            frames.push_back(int(f));
+        }
     }
     // A scene without filters passes frames through and needs no plug-in.
     std::unique_ptr<PluginHost> plugin;
@@ -483,8 +497,8 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
         scene.lastFrame = *std::max_element(frames.begin(), frames.end());
     }
     if (frames.empty()) {
-        for (int f = scene.firstFrame; f <= scene.lastFrame; ++f) {
-            frames.push_back(f);
+        for (long long f = scene.firstFrame; f <= scene.lastFrame; ++f) {
+            frames.push_back(int(f));
         }
     }
     const long long limit = INT32_MAX / (4800 / scene.frameRate);
@@ -504,6 +518,9 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     o.workers = a.jobs > 0 ? a.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     o.overwrite = a.overwrite;
     o.keepGoing = a.keepGoing;
+    o.part = a.part;
+    o.compression = a.compression;
+    o.strict = a.strict;
     o.quiet = a.quiet;
     o.progress = !a.quiet && isatty(STDERR_FILENO);
     o.cancel = &cancelRequested;
@@ -515,6 +532,26 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     if (plugin && !BindScene(scene, *plugin, filters, error)) {
         return Complain(kExitUsage,
                         (a.scene.empty() ? std::string("scene") : a.scene) + ": " + error);
+    }
+    if (const std::string why = CheckRenderOptions(o); !why.empty()) {
+        return Complain(kExitUsage, why);
+    }
+    // Holes in the input are told before any work, and stop the job unless asked to go on.
+    if (const std::vector<int> missing = MissingInputFrames(o); !missing.empty()) {
+        Complain(kExitFailed, std::to_string(missing.size()) + " input frame" +
+                                  (missing.size() == 1 ? " is" : "s are") + " missing from \"" +
+                                  o.input + "\": " + FrameRuns(missing) +
+                                  (o.keepGoing ? " (skipped)" : ""));
+        if (!o.keepGoing) {
+            return Complain(kExitFailed,
+                            "no frame rendered; --keep-going renders the frames that are there");
+        }
+        const std::set<int> gone(missing.begin(), missing.end());
+        std::erase_if(o.frames, [&](int f) { return gone.count(f) != 0; });
+        o.missingSkipped = int(missing.size());
+        if (o.frames.empty()) {
+            return Complain(kExitFailed, "no input frame is there to render");
+        }
     }
     if (const std::string why = CheckRenderPlan(o); !why.empty()) {
         return Complain(kExitFailed, why);
@@ -731,6 +768,16 @@ int main(int argc, char** argv) {
     render->add_flag("--keep-going", ra.keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", ra.quiet, "No progress bar and no summary");
+    render->add_option("--part", ra.part,
+                       "The part of multi-part EXR and TIFF inputs that gets the stamp: its name "
+                       "or its number from 1 (default: the first with colour channels); the "
+                       "others are copied as they are");
+    render->add_option("--compression", ra.compression,
+                       "Compression of the outputs (zip, piz, dwaa:45, lzw, ...; default: the "
+                       "input's, or a lossless one when the input's is lossy)");
+    render->add_flag("--strict", ra.strict,
+                     "Refuse a frame that would lose values on the way out (a type or format "
+                     "that cannot hold them, a lossy compression) instead of warning");
 
     CLI::App* scene = app.add_subcommand("scene", "Create, edit and show scene files.");
     scene->require_subcommand(1);

@@ -96,18 +96,32 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
         std::string message;
         std::vector<std::string> outputs; // what out/ holds afterwards
     } cases[] = {
+        // Holes are found before any work: nothing is rendered, or with
+        // --keep-going everything else is.
         {"missing input",
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q -j 1 -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"plate.0002.png\": no such file",
-         {"out/o.0001.png"}},
+         "1 input frame is missing from \"plate.####.png\": 2\ntempomark: no frame rendered",
+         {}},
         {"missing input, keep going",
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q --keep-going -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"plate.0002.png\": no such file (skipped)",
+         "1 input frame is missing from \"plate.####.png\": 2 (skipped)",
          {"out/o.0001.png", "out/o.0003.png"}},
+        {"hole in a sequence found on disk",
+         [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
+         "render -q -i plate.####.png -o out/o.####.png",
+         1,
+         "1 input frame is missing from \"plate.####.png\": 2",
+         {}},
+        {"frames that do not exist",
+         [](const Workspace&) {},
+         "render s.json -q --frames 1-999999 -i plate.####.png -o out/o.####.png",
+         1,
+         "999996 input frames are missing from \"plate.####.png\": 4-999999",
+         {}},
         {"truncated input",
          [](const Workspace& w) {
              fs::resize_file(w / "plate.0003.png", fs::file_size(w / "plate.0003.png") / 2);
