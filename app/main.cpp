@@ -932,6 +932,18 @@ int main(int argc, char** argv) {
                                             std::to_string(s->filters.size()) + " filters, not " +
                                             std::to_string(which));
         }
+        if (needsFilter && IsTimecodeFilter(s->filters[size_t(which - 1)])) {
+            // Values are written in the track's kind: a track the filter would
+            // read as another kind is refused before anything is saved.
+            std::vector<SceneTrack> declared;
+            for (const TrackInfo& t : TimecodeTracks()) {
+                declared.push_back(SceneTrack{t.name, t.idFirst, t.idSecond, t.kind, {}, {}});
+            }
+            if (!CheckTracks(s->filters[size_t(which - 1)], declared, error)) {
+                return Complain(kExitUsage,
+                                path + ": filter " + std::to_string(which) + ": " + error);
+            }
+        }
         if (sceneSet->parsed()) {
             if (!ApplySceneSettings(setScene, *s, error) ||
                 (setPlain.Any() && !ApplyPlain(setPlain, s->filters[size_t(which - 1)],
