@@ -26,7 +26,8 @@ std::vector<uint8_t> RecordBytes(const TimecodeConfig& c);
 // Texts of the record, each read within its field: a loaded block may lack terminators.
 std::string PrefixText(const TimecodeConfig& c);
 std::string FaceText(const TimecodeConfig& c);
-// Non-printing bytes shown as \xNN, so that a bad block cannot play with a terminal.
+// Control characters (C0, DEL, C1) and bytes that are not UTF-8 shown as
+// \xNN, so that a bad block or a file name cannot play with a terminal.
 std::string Printable(const std::string& s);
 
 // Colours as the swatches give them: a byte a channel.

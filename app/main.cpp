@@ -47,7 +47,8 @@ extern "C" void OnSignal(int sig) {
 }
 
 int Complain(int code, const std::string& message) {
-    std::fprintf(stderr, "tempomark: %s\n", message.c_str());
+    // Paths and names come from users and files: no byte of them reaches the terminal raw.
+    std::fprintf(stderr, "tempomark: %s\n", Printable(message).c_str());
     return code;
 }
 
@@ -567,7 +568,7 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
         std::printf("Rendered %d frames to %s\n", r.stats.written,
-                    (outDir.empty() ? std::string(".") : outDir.string()).c_str());
+                    Printable(outDir.empty() ? std::string(".") : outDir.string()).c_str());
     }
     return r.exitCode;
 }
@@ -579,7 +580,7 @@ int RunInfo(const std::string& pluginPath) {
         return code;
     }
     const uint32_t v = plugin->Version();
-    std::printf("Plug-in:     %s\n", plugin->Path().c_str());
+    std::printf("Plug-in:     %s\n", Printable(plugin->Path()).c_str());
     std::printf("Description: %s\n", Printable(plugin->Description()).c_str());
     std::printf("Version:     0x%08X (%u.%u.%u)\n", v, v >> 16, (v >> 8) & 0xFF, v & 0xFF);
     std::printf("Classes:     %zu\n", plugin->Classes().size());
@@ -592,7 +593,7 @@ int RunInfo(const std::string& pluginPath) {
         std::string error;
         FilterPtr f = plugin->CreateFilter(c.idFirst, c.idSecond, error);
         if (!f) {
-            std::printf("  (no filter: %s)\n", error.c_str());
+            std::printf("  (no filter: %s)\n", Printable(error).c_str());
             continue;
         }
         const auto text = [](const char* s) {
@@ -722,7 +723,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
         return Complain(kExitFailed, error);
     }
     std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
-                a.scene.c_str());
+                Printable(a.scene).c_str());
     if (!a.snapshot.empty()) {
         if (!pictured) {
             return Complain(kExitFailed, "the setup dialog could not be painted");
@@ -736,7 +737,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int RunCommand(int argc, char** argv) {
     KeepFrameAllocationsWarm();
     ConfigureImageLibrary();
 
@@ -1003,4 +1004,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     return 0;
+}
+
+// Output that could not be written is a failure like any other: `scene show
+// > /dev/full` must not look like success.
+int main(int argc, char** argv) {
+    const int code = RunCommand(argc, argv);
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tempomark: cannot write to standard output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+        return code == 0 ? kExitFailed : code;
+    }
+    return code;
 }
