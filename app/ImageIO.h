@@ -4,6 +4,7 @@
 // back bit for bit.
 #pragma once
 
+#include "app/OutputFiles.h"
 #include "host/Bitmap.h"
 
 #include <OpenImageIO/imageio.h>

@@ -50,6 +50,47 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+// The fixed start (".NAME.tempomark-") and end (".EXT") of path's
+// temporaries. Room is kept for the longest tag, so that a name is cut the
+// same way whichever process writes it.
+std::pair<std::string, std::string> TemporaryName(const fs::path& p) {
+    constexpr size_t longestTag = 8 + 1 + 10 + 1 + 10; // HOST-PID-N
+    const size_t limit = NameLimit(p.parent_path());
+    std::string stem = p.stem().string(), ext = p.extension().string();
+    const size_t fixed = 1 + std::strlen(kMarker) + longestTag;
+    if (fixed + ext.size() + 16 > limit) {
+        ext.clear();
+    }
+    const size_t room = limit > fixed + ext.size() ? limit - fixed - ext.size() : 0;
+    if (stem.size() > room && room > 9) {
+        uint32_t h = 2166136261u; // FNV-1a of the whole name
+        for (char c : p.filename().string()) {
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        }
+        char hash[10];
+        std::snprintf(hash, sizeof hash, "~%08x", h);
+        stem = stem.substr(0, room - 9) + hash;
+    }
+    return {"." + stem + kMarker, ext};
+}
+
+// "HOST-PID-N": eight hex digits, then two decimal numbers.
+bool ParseTag(const std::string& tag, std::string& host, long& pid) {
+    if (tag.size() < 12 || tag[8] != '-' || tag.find_first_not_of("0123456789abcdef") < 8) {
+        return false;
+    }
+    host = tag.substr(0, 8);
+    const char* p = tag.c_str() + 9;
+    const char* end = tag.c_str() + tag.size();
+    const auto [after, ec] = std::from_chars(p, end, pid);
+    if (ec != std::errc() || after == p || after == end || *after != '-' || pid <= 0) {
+        return false;
+    }
+    unsigned counter = 0;
+    const auto [tail, ec2] = std::from_chars(after + 1, end, counter);
+    return ec2 == std::errc() && tail == end && tail != after + 1;
+}
+
 // The process id in a temporary's name written on this machine, or -1.
 long WriterOf(const std::string& name) {
     if (name.empty() || name[0] != '.') {
@@ -59,25 +100,13 @@ long WriterOf(const std::string& name) {
     if (at == std::string::npos) {
         return -1;
     }
-    const std::string rest = name.substr(at + std::strlen(kMarker));
-    const std::string host = HostTag();
-    if (rest.compare(0, host.size(), host) != 0 || rest.size() <= host.size() ||
-        rest[host.size()] != '-') {
-        return -1;
+    std::string tag = name.substr(at + std::strlen(kMarker));
+    if (const size_t dot = tag.find('.'); dot != std::string::npos) {
+        tag.resize(dot); // the extension
     }
-    const char* p = rest.c_str() + host.size() + 1;
-    const char* end = rest.c_str() + rest.size();
+    std::string host;
     long pid = -1;
-    const auto [after, ec] = std::from_chars(p, end, pid);
-    if (ec != std::errc() || after == p || after == end || *after != '-' || pid <= 0) {
-        return -1;
-    }
-    unsigned counter = 0;
-    const auto [tail, ec2] = std::from_chars(after + 1, end, counter);
-    if (ec2 != std::errc() || tail == after + 1 || (tail != end && *tail != '.')) {
-        return -1;
-    }
-    return pid;
+    return ParseTag(tag, host, pid) && host == HostTag() ? pid : -1;
 }
 
 bool Alive(long pid) {
@@ -88,21 +117,35 @@ bool Alive(long pid) {
 
 std::string TemporaryFor(const std::string& path) {
     const fs::path p(path);
-    const std::string tag =
-        kMarker + HostTag() + "-" + std::to_string(getpid()) + "-" + std::to_string(tempCounter++);
-    std::string stem = p.stem().string(), ext = p.extension().string();
-    const size_t limit = NameLimit(p.parent_path());
-    // The extension stays last, as some writers look at it; the stem gives way first.
-    if (1 + tag.size() + ext.size() > limit) {
-        ext.clear();
-    }
-    const size_t room = limit - 1 - tag.size() - ext.size();
-    if (stem.size() > room) {
-        stem.resize(room);
-    }
+    const auto [start, ext] = TemporaryName(p);
     fs::path temp = p;
-    temp.replace_filename("." + stem + tag + ext);
+    temp.replace_filename(start + HostTag() + "-" + std::to_string(getpid()) + "-" +
+                          std::to_string(tempCounter++) + ext);
     return temp.string();
+}
+
+std::vector<Temporary> FindTemporaries(const std::string& path) {
+    const fs::path p(path);
+    const auto [start, ext] = TemporaryName(p);
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::vector<Temporary> found;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() <= start.size() + ext.size() || name.compare(0, start.size(), start) ||
+            name.compare(name.size() - ext.size(), ext.size(), ext)) {
+            continue;
+        }
+        // What lies between is "HOST-PID-N", nothing else.
+        const std::string middle =
+            name.substr(start.size(), name.size() - start.size() - ext.size());
+        long pid = -1;
+        std::string host;
+        if (ParseTag(middle, host, pid)) {
+            found.push_back({e.path().string(), pid, host == HostTag()});
+        }
+    }
+    return found;
 }
 
 bool WriteWholeFile(const std::string& temp, const unsigned char* bytes, size_t count,

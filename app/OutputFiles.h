@@ -10,10 +10,20 @@
 namespace tempomark {
 
 // The hidden temporary for path: ".NAME.tempomark-HOST-PID-N.EXT" in its
-// folder, the name shortened so that it fits wherever path itself fits. HOST
-// is a short tag of this machine and PID this process, so that a later job
-// can tell a dead writer's leftovers from a live one's.
+// folder. HOST is a short tag of this machine and PID this process, so that a
+// later job can tell a dead writer's leftovers from a live one's. A NAME too
+// long to fit beside the rest is cut and ends in "~" and a hash of the whole,
+// so that the temporary fits wherever path itself fits and still tells whose it is.
 std::string TemporaryFor(const std::string& path);
+
+// A hidden temporary that a writer made for path and never renamed: left by
+// a writer that was killed, or one still writing.
+struct Temporary {
+    std::string path;
+    long pid = 0;             // the writing process's id on its machine
+    bool thisMachine = false; // written here, so that pid names a process of this machine
+};
+std::vector<Temporary> FindTemporaries(const std::string& path);
 
 // Writes bytes to a new file at temp, checking every write, the flush to the
 // disk and the close; on failure the file is removed and error holds the

@@ -2,14 +2,17 @@
 
 #include "app/Codecs.h"
 #include "app/FrameFile.h"
+#include "app/FrameOutputs.h"
 #include "app/OutputFiles.h"
 #include "app/SyntheticClip.h"
 #include "app/TimecodeRecord.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -162,6 +165,32 @@ std::string CheckRenderOptions(const RenderOptions& o) {
     return "";
 }
 
+ResumePlan SkipCompleteOutputs(RenderOptions& o) {
+    ResumePlan plan;
+    std::string error;
+    const auto out = FramePattern::Parse(o.output, error);
+    if (!out) {
+        return plan; // CheckRenderPlan names the fault
+    }
+    const OutputCount count = CountOutputs(*out, o.frames);
+    const std::set<int> complete(count.complete.begin(), count.complete.end());
+    std::erase_if(o.frames, [&](int f) { return complete.count(f) != 0; });
+    for (const auto& [frame, why] : count.incomplete) {
+        o.replace.insert(frame);
+    }
+    plan.complete = count.complete;
+    plan.redo = count.incomplete;
+    for (int f : o.frames) {
+        for (const Temporary& t : FindTemporaries(out->Path(f))) {
+            if (t.thisMachine && t.pid > 0 && t.pid != getpid() && kill(pid_t(t.pid), 0) != 0 &&
+                errno == ESRCH && std::remove(t.path.c_str()) == 0) {
+                ++plan.temporariesRemoved;
+            }
+        }
+    }
+    return plan;
+}
+
 std::string CheckRenderPlan(const RenderOptions& o) {
     std::string error;
     if (o.frames.empty()) {
@@ -234,7 +263,7 @@ std::string CheckRenderPlan(const RenderOptions& o) {
         if (entry != l.entries.end() && entry->second) {
             return "the output \"" + path + "\" is a folder";
         }
-        if (!o.overwrite && entry != l.entries.end()) {
+        if (!o.overwrite && o.replace.count(f) == 0 && entry != l.entries.end()) {
             return "the output \"" + path + "\" (frame " + std::to_string(f) +
                    ") exists; use --overwrite to replace existing outputs";
         }
@@ -373,7 +402,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     if (!o.input.empty()) {
         in = FramePattern::Parse(o.input, error);
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     const int tpf = ip->GetTicksPerFrame();
     ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));
@@ -445,7 +474,9 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     job.encode = [&](int frame, const Frame& f, std::string& why) {
         const std::string path = out->Path(frame);
         WriteReport report;
-        const bool ok = WriteFrame(path, f, writing, why, &report);
+        WriteOptions options = writing;
+        options.overwrite = o.overwrite || o.replace.count(frame) != 0;
+        const bool ok = WriteFrame(path, f, options, why, &report);
         for (const std::string& note : report.notes) {
             messages.SayOnce("note: " + note);
         }

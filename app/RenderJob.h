@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ struct RenderOptions {
     int width = 1920, height = 1080; // synthetic frames
     int workers = 1;
     bool overwrite = false;
+    std::set<int> replace; // frames whose existing output is incomplete: written over
     bool keepGoing = false;
-    std::string
-        part; // the part of a multi-part input the filters stamp; empty: the first in colour
+    // The part of a multi-part input the filters stamp; empty: the first in colour.
+    std::string part;
     std::string compression; // the outputs' compression; empty: chosen to keep every value
     bool strict = false;     // refuse a frame that would lose values instead of warning
     int missingSkipped = 0;  // input frames found missing before the job and left out of frames
@@ -62,6 +64,18 @@ std::vector<std::string> OutputFolders(const RenderOptions& o);
 
 // The most memory one frame may take while the job holds as many as it can.
 uint64_t FrameMemoryLimit(int workers);
+
+// A resumed job (render --skip-existing): the frames whose outputs are complete
+// are dropped from o.frames, and those whose output exists but is incomplete
+// stay and may be written over. The hidden temporaries of the frames still to
+// render are removed when the process that wrote them is no longer running on
+// this machine. Returns the frames dropped and those redone.
+struct ResumePlan {
+    std::vector<int> complete;
+    std::vector<std::pair<int, std::string>> redo; // frame and why its output is incomplete
+    int temporariesRemoved = 0;
+};
+ResumePlan SkipCompleteOutputs(RenderOptions& o);
 
 // Runs the job; each filter is called once a frame, in order, on this thread.
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters);
