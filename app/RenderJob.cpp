@@ -357,6 +357,23 @@ std::vector<std::string> OutputFolders(const RenderOptions& o) {
     return std::vector<std::string>(folders.begin(), folders.end());
 }
 
+std::vector<std::string> ClearStaleTemporaries(const RenderOptions& o) {
+    std::vector<std::string> said;
+    for (const std::string& folder : OutputFolders(o)) {
+        const StaleTemporaries stale = RemoveStaleTemporaries(folder);
+        const std::string where = folder.empty() ? "." : folder;
+        if (!stale.removed.empty()) {
+            said.push_back("removed " + std::to_string(stale.removed.size()) + " hidden temporar" +
+                           (stale.removed.size() == 1 ? "y" : "ies") + " (" +
+                           ByteCount(stale.bytes) + ") that ended jobs left in " + where);
+        }
+        for (const std::string& f : stale.failures) {
+            said.push_back("cannot remove a temporary an ended job left in " + where + ": " + f);
+        }
+    }
+    return said;
+}
+
 uint64_t FrameMemoryLimit(int workers) {
     return AvailableMemory() / FramesHeld(workers);
 }
@@ -412,19 +429,6 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     std::vector<ImageFilterInfo> infos(filters.size());
     ProgressBar bar;
     Messages messages(o.progress && !o.quiet);
-
-    for (const std::string& folder : OutputFolders(o)) {
-        const StaleTemporaries stale = RemoveStaleTemporaries(folder);
-        const std::string where = folder.empty() ? "." : folder;
-        if (!stale.removed.empty() && !o.quiet) {
-            messages.Say("removed " + std::to_string(stale.removed.size()) + " temporar" +
-                         (stale.removed.size() == 1 ? "y" : "ies") + " (" + ByteCount(stale.bytes) +
-                         ") that ended jobs left in " + where);
-        }
-        for (const std::string& f : stale.failures) {
-            messages.Say("cannot remove a temporary an ended job left in " + where + ": " + f);
-        }
-    }
 
     ReadOptions reading;
     reading.part = o.part;

@@ -62,6 +62,10 @@ std::string FrameRuns(std::vector<int> frames);
 // The folders the job writes into, each once.
 std::vector<std::string> OutputFolders(const RenderOptions& o);
 
+// Removes from the output folders the hidden temporaries that ended processes
+// of this machine left; returns what there is to say about it.
+std::vector<std::string> ClearStaleTemporaries(const RenderOptions& o);
+
 // The most memory one frame may take while the job holds as many as it can.
 uint64_t FrameMemoryLimit(int workers);
 

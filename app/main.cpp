@@ -551,6 +551,13 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
         }
     }
 
+    // Whatever this job does next, what killed jobs left half-written goes.
+    for (const std::string& said : ClearStaleTemporaries(o)) {
+        if (!a.quiet || said.rfind("cannot", 0) == 0) {
+            Complain(0, said);
+        }
+    }
+
     HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(scene.frameRate);
     ip->SetTime(TimeValue(ip->GetTicksPerFrame() * scene.currentFrame));
