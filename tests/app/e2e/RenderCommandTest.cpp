@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -184,6 +185,110 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          "render s.json -q --frames 3-1 -i plate.####.png -o out/o.####.png",
          2,
          "the range ends before it starts",
+         {}},
+        {"empty frame list",
+         [](const Workspace&) {},
+         "render s.json -q --frames '' -i plate.####.png -o out/o.####.png",
+         2,
+         "the frame list is empty",
+         {}},
+        {"a step past every frame",
+         [](const Workspace&) {},
+         "render s.json -q --frames 1-3x9223372036854775807 -i plate.####.png -o out/o.####.png",
+         0,
+         "",
+         {"out/o.0001.png"}},
+        {"frame list beyond 64 bits",
+         [](const Workspace&) {},
+         "render s.json -q --frames 1-99999999999999999999 -i plate.####.png -o out/o.####.png",
+         2,
+         "expected a frame number or a range",
+         {}},
+        {"two frame fields",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o 'out/f.##.##.png'",
+         2,
+         "the file pattern \"out/f.##.##.png\" has more than one frame field",
+         {}},
+        {"a frame field too wide for a frame number",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o out/o.########################################.png",
+         2,
+         "has a frame field of 40 digits; a frame number has at most 10",
+         {}},
+        {"a 250-byte output name",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o out/" + std::string(241, 'n') + ".####.png",
+         0,
+         "",
+         {"out/" + std::string(241, 'n') + ".0001.png",
+          "out/" + std::string(241, 'n') + ".0002.png",
+          "out/" + std::string(241, 'n') + ".0003.png"}},
+        {"a name longer than the file system takes",
+         [](const Workspace&) {},
+         "render s.json -q -j 1 -i plate.####.png -o out/" + std::string(247, 'n') + ".####.png",
+         1,
+         "frame 1: cannot write \"out/" + std::string(247, 'n') + ".0001.png\": File name too long",
+         {}},
+        {"truncated 10-bit DPX",
+         [](const Workspace& w) {
+             for (int f = 1; f <= 3; ++f) {
+                 const std::string path = w / ("plate.000" + std::to_string(f) + ".dpx");
+                 OIIO::ImageSpec spec(64, 40, 3, OIIO::TypeDesc::UINT16);
+                 spec.attribute("oiio:BitsPerSample", 10);
+                 auto out = OIIO::ImageOutput::create(path);
+                 const std::vector<uint16_t> v(64 * 40 * 3, 0x5A5A);
+                 ASSERT_TRUE(out->open(path, spec) &&
+                             out->write_image(OIIO::TypeDesc::UINT16, v.data()));
+                 out->close();
+             }
+             fs::resize_file(w / "plate.0002.dpx", fs::file_size(w / "plate.0002.dpx") - 100);
+             fs::resize_file(w / "plate.0003.dpx", 2048); // the header alone
+         },
+         "render s.json -q --keep-going -i plate.####.dpx -o out/o.####.dpx",
+         1,
+         "frame 2: cannot read \"plate.0002.dpx\": the file is cut short: 64x40 pixels of 10-bit "
+         "DPX data from byte 8192 needs 18432 bytes, the file has 18332 (skipped)\ntempomark: "
+         "frame "
+         "3: cannot read \"plate.0003.dpx\": the file is cut short",
+         {"out/o.0001.dpx"}},
+        {"a tiny PNG claiming 20000x20000 pixels",
+         [](const Workspace& w) {
+             fs::copy_file(TEMPOMARK_TEST_DATA "/claims-20000x20000.png", w / "plate.0002.png",
+                           fs::copy_options::overwrite_existing);
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"plate.0002.png\": the header claims 20000x20000 pixels (1.1 GB "
+         "of pixel data), more than a png file of 68 bytes can hold",
+         {"out/o.0001.png"}},
+        {"a FIFO named like a frame",
+         [](const Workspace& w) {
+             fs::remove(w / "plate.0002.png");
+             mkfifo((w / "plate.0002.png").c_str(), 0600);
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"plate.0002.png\": it is a FIFO, not an image file",
+         {"out/o.0001.png"}},
+        {"an endless device named like a frame",
+         [](const Workspace& w) {
+             fs::remove(w / "plate.0002.png");
+             fs::create_symlink("/dev/zero", w / "plate.0002.png");
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"plate.0002.png\": it is a device, not an image file",
+         {"out/o.0001.png"}},
+        {"the largest frame size a scene takes",
+         [](const Workspace& w) {
+             WriteText(
+                 w / "big.json",
+                 R"({"tempomark_scene": 1, "frame_rate": 24, "frame_range": [1, 2], "frame_size": [65535, 65535], "filters": []})");
+         },
+         "render big.json -q -o out/o.####.png",
+         1,
+         "frames of 65535x65535 pixels need 44 GB of memory each, more than the ",
          {}},
     };
     for (const Case& c : cases) {
@@ -394,4 +499,53 @@ TEST(RenderCommand, AJobKilledMidwayResumesToTheBytesOfOneUninterruptedJob) {
     std::sort(out.begin(), out.end());
     std::sort(whole.begin(), whole.end());
     EXPECT_EQ(out, whole);
+}
+
+TEST(RenderCommand, TemporariesOfEndedJobsGoAndThoseOfLiveJobsStay) {
+    Workspace w;
+    WriteSequence(w, "plate", "png", PixelType::UInt8, 3, 1, 3);
+    WriteText(w / "s.json", kPassThrough);
+    fs::create_directory(w / "out");
+    const pid_t ended = fork();
+    if (ended == 0) {
+        _exit(0);
+    }
+    waitpid(ended, nullptr, 0);
+    const pid_t running = fork();
+    if (running == 0) {
+        pause();
+        _exit(0);
+    }
+    const auto temporaryOf = [&](pid_t pid, const std::string& output) {
+        std::string name = TemporaryFor(w / output);
+        const std::string own = "-" + std::to_string(getpid()) + "-";
+        return name.replace(name.rfind(own), own.size(), "-" + std::to_string(pid) + "-");
+    };
+    // What a job killed while writing fifteen frames leaves, and a live job's own.
+    std::vector<std::string> leftovers;
+    for (int f = 1; f <= 15; ++f) {
+        leftovers.push_back(temporaryOf(ended, "out/x." + std::to_string(f) + ".png"));
+        WriteText(leftovers.back(), std::string(1000, 'x'));
+    }
+    const std::string live = temporaryOf(running, "out/o.0001.png");
+    WriteText(live, "being written");
+    // Even a job refused for an existing output clears them first.
+    WriteText(w / "out/o.0002.png", "mine");
+    const CommandResult refused =
+        Tempomark(w.dir, "render s.json -i plate.####.png -o out/o.####.png");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("removed 15 hidden temporaries (15 KB) that ended jobs left in out"),
+              std::string::npos)
+        << refused.err;
+    const CommandResult r =
+        Tempomark(w.dir, "render s.json -q --overwrite -i plate.####.png -o out/o.####.png");
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const std::string& f : leftovers) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+    }
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_EQ(Pixels(w / "out/o.0002.png"), Pixels(w / "plate.0002.png"));
 }
