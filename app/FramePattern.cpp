@@ -1,6 +1,7 @@
 #include "app/FramePattern.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
@@ -8,8 +9,9 @@ namespace tempomark {
 
 namespace {
 
-// Frame numbers beyond this would make the scene's tick times overflow at any rate.
-constexpr long long kFrameLimit = 100'000'000;
+// Frame numbers are 32-bit; whether a frame's time fits the host's ticks at
+// the scene's rate is checked where the rate is known.
+constexpr long long kFrameLowest = INT32_MIN, kFrameHighest = INT32_MAX;
 // A 32-bit frame number has at most 10 digits; a wider field cannot tell frames apart.
 constexpr int kWidestField = 10;
 
@@ -151,8 +153,9 @@ std::optional<std::vector<int>> ParseFrameList(const std::string& text, std::str
         if (first > last) {
             return bad(part, "the range ends before it starts");
         }
-        if (first < -kFrameLimit || last > kFrameLimit) {
-            return bad(part, "frame numbers must lie within +-" + std::to_string(kFrameLimit));
+        if (first < kFrameLowest || last > kFrameHighest) {
+            return bad(part, "frame numbers are 32-bit (" + std::to_string(kFrameLowest) + " to " +
+                                 std::to_string(kFrameHighest) + ")");
         }
         // Both ends lie within the limit, so neither the count nor a step past
         // the last frame can overflow.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using tempomark::FramePattern;
 using tempomark::ParseFrameList;
 
@@ -79,12 +81,13 @@ TEST(FrameList, ExtremesAreCountedWithoutOverflow) {
         std::vector<int> frames; // empty: refused
     } cases[] = {
         {"1-5x9223372036854775807", {1}},
-        {"-100000000-100000000x200000000", {-100000000, 100000000}},
-        {"100000000", {100000000}},
+        {"-2147483648-2147483647x4294967295", {INT32_MIN, INT32_MAX}},
+        {"2147483647", {2147483647}},
+        {"2147483648", {}},
         {"1-5x9223372036854775808", {}},
         {"9223372036854775807", {}},
         {"-9223372036854775808--9223372036854775807", {}},
-        {"-100000000-100000000", {}}, // too many frames
+        {"-2147483648-2147483647", {}}, // too many frames
         {"1-9000000,9000001-12000000", {}},
     };
     for (const Case& c : cases) {

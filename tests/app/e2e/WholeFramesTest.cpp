@@ -99,6 +99,13 @@ const OIIO::TypeDesc kHalf = OIIO::TypeDesc::HALF, kFloat = OIIO::TypeDesc::FLOA
 TEST(WholeFrames, OutsideTheStampEveryStoredValueOfEveryPartComesOutAsItWas) {
     OIIO::ImageSpec dwaa = Spec({"R", "G", "B", "A"}, {kHalf});
     dwaa.attribute("compression", "dwaa");
+    // A data window inside a larger display window.
+    OIIO::ImageSpec mixed =
+        Spec({"R", "G", "B", "A", "Z", "id"}, {kHalf, kHalf, kHalf, kHalf, kFloat, kUInt});
+    mixed.x = 10;
+    mixed.y = 5;
+    mixed.full_width = kWidth + 40;
+    mixed.full_height = kHeight + 20;
     OIIO::ImageSpec tenBits = Spec({"R", "G", "B"}, {OIIO::TypeDesc::UINT16});
     tenBits.attribute("oiio:BitsPerSample", 10);
     const struct {
@@ -112,10 +119,7 @@ TEST(WholeFrames, OutsideTheStampEveryStoredValueOfEveryPartComesOutAsItWas) {
           Spec({"id"}, {kUInt}, "ids")},
          1,
          "zip"},
-        {"mixed.exr",
-         {Spec({"R", "G", "B", "A", "Z", "id"}, {kHalf, kHalf, kHalf, kHalf, kFloat, kUInt})},
-         0,
-         "zip"},
+        {"mixed.exr", {mixed}, 0, "zip"},
         {"uint32.tif", {Spec({"R", "G", "B"}, {kUInt})}, 0, "zip"},
         {"dwaa.exr", {dwaa}, 0, "zip"},
         {"ten.dpx", {tenBits}, 0, ""},
@@ -140,6 +144,9 @@ TEST(WholeFrames, OutsideTheStampEveryStoredValueOfEveryPartComesOutAsItWas) {
             ASSERT_EQ(b.width, a.width) << what;
             ASSERT_EQ(b.height, a.height) << what;
             ASSERT_EQ(b.nchannels, a.nchannels) << what;
+            EXPECT_EQ(std::vector<int>({b.x, b.y, b.full_x, b.full_y, b.full_width, b.full_height}),
+                      std::vector<int>({a.x, a.y, a.full_x, a.full_y, a.full_width, a.full_height}))
+                << what;
             EXPECT_EQ(b.channelnames, a.channelnames) << what;
             for (int ch = 0; ch < a.nchannels; ++ch) {
                 EXPECT_EQ(b.channelformat(ch), a.channelformat(ch)) << what << " channel " << ch;
