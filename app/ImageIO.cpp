@@ -154,62 +154,37 @@ void ConfigureImageLibrary() {
     OIIO::attribute("exr_threads", 1);
 }
 
+namespace {
+
+// Every pixel type and the image library's name for it.
+constexpr std::pair<PixelType, OIIO::TypeDesc::BASETYPE> kPixelTypes[] = {
+    {PixelType::UInt8, OIIO::TypeDesc::UINT8},   {PixelType::Int8, OIIO::TypeDesc::INT8},
+    {PixelType::UInt16, OIIO::TypeDesc::UINT16}, {PixelType::Int16, OIIO::TypeDesc::INT16},
+    {PixelType::UInt32, OIIO::TypeDesc::UINT32}, {PixelType::Int32, OIIO::TypeDesc::INT32},
+    {PixelType::UInt64, OIIO::TypeDesc::UINT64}, {PixelType::Int64, OIIO::TypeDesc::INT64},
+    {PixelType::Half, OIIO::TypeDesc::HALF},     {PixelType::Float, OIIO::TypeDesc::FLOAT},
+    {PixelType::Double, OIIO::TypeDesc::DOUBLE},
+};
+
+} // namespace
+
 std::optional<PixelType> PixelTypeOf(OIIO::TypeDesc type) {
     if (type.aggregate != OIIO::TypeDesc::SCALAR || type.arraylen != 0) {
         return std::nullopt;
     }
-    switch (type.basetype) {
-    case OIIO::TypeDesc::UINT8:
-        return PixelType::UInt8;
-    case OIIO::TypeDesc::INT8:
-        return PixelType::Int8;
-    case OIIO::TypeDesc::UINT16:
-        return PixelType::UInt16;
-    case OIIO::TypeDesc::INT16:
-        return PixelType::Int16;
-    case OIIO::TypeDesc::UINT32:
-        return PixelType::UInt32;
-    case OIIO::TypeDesc::INT32:
-        return PixelType::Int32;
-    case OIIO::TypeDesc::UINT64:
-        return PixelType::UInt64;
-    case OIIO::TypeDesc::INT64:
-        return PixelType::Int64;
-    case OIIO::TypeDesc::HALF:
-        return PixelType::Half;
-    case OIIO::TypeDesc::FLOAT:
-        return PixelType::Float;
-    case OIIO::TypeDesc::DOUBLE:
-        return PixelType::Double;
-    default:
-        return std::nullopt;
+    for (const auto& [pixel, base] : kPixelTypes) {
+        if (type.basetype == base) {
+            return pixel;
+        }
     }
+    return std::nullopt;
 }
 
 OIIO::TypeDesc TypeDescOf(PixelType type) {
-    switch (type) {
-    case PixelType::UInt8:
-        return OIIO::TypeDesc::UINT8;
-    case PixelType::Int8:
-        return OIIO::TypeDesc::INT8;
-    case PixelType::UInt16:
-        return OIIO::TypeDesc::UINT16;
-    case PixelType::Int16:
-        return OIIO::TypeDesc::INT16;
-    case PixelType::UInt32:
-        return OIIO::TypeDesc::UINT32;
-    case PixelType::Int32:
-        return OIIO::TypeDesc::INT32;
-    case PixelType::UInt64:
-        return OIIO::TypeDesc::UINT64;
-    case PixelType::Int64:
-        return OIIO::TypeDesc::INT64;
-    case PixelType::Half:
-        return OIIO::TypeDesc::HALF;
-    case PixelType::Float:
-        return OIIO::TypeDesc::FLOAT;
-    case PixelType::Double:
-        return OIIO::TypeDesc::DOUBLE;
+    for (const auto& [pixel, base] : kPixelTypes) {
+        if (pixel == type) {
+            return OIIO::TypeDesc(base);
+        }
     }
     return OIIO::TypeDesc::FLOAT;
 }

@@ -406,6 +406,10 @@ struct Place {
     PixelType type;
 };
 
+Place PlaceIn(const std::vector<size_t>& offsets, const std::vector<PixelType>& types, int c) {
+    return {offsets[size_t(c)], types[size_t(c)]};
+}
+
 } // namespace
 
 int BitmapStorage::GetPixels(int x, int y, int count, BMM_Color_64* out) const {
@@ -424,11 +428,10 @@ int BitmapStorage::GetPixels(int x, int y, int count, BMM_Color_64* out) const {
                  [&]<PixelType T, int C>() { GetRun<T, C>(p, stride, count, out); });
         return 1;
     }
-    const Place r{offsets[size_t(view.red)], types[size_t(view.red)]};
-    const Place g{offsets[size_t(view.green)], types[size_t(view.green)]};
-    const Place b{offsets[size_t(view.blue)], types[size_t(view.blue)]};
+    const Place r = PlaceIn(offsets, types, view.red), g = PlaceIn(offsets, types, view.green),
+                b = PlaceIn(offsets, types, view.blue);
     const bool alpha = view.alpha >= 0;
-    const Place a = alpha ? Place{offsets[size_t(view.alpha)], types[size_t(view.alpha)]} : r;
+    const Place a = alpha ? PlaceIn(offsets, types, view.alpha) : r;
     for (int i = 0; i < count; ++i, p += stride) {
         out[i].r = ReadChannel(r.type, p + r.offset);
         out[i].g = ReadChannel(g.type, p + g.offset);
@@ -454,12 +457,11 @@ int BitmapStorage::PutPixels(int x, int y, int count, const BMM_Color_64* in) {
                  [&]<PixelType T, int C>() { PutRun<T, C>(p, stride, count, in); });
         return 1;
     }
-    const Place r{offsets[size_t(view.red)], types[size_t(view.red)]};
-    const Place g{offsets[size_t(view.green)], types[size_t(view.green)]};
-    const Place b{offsets[size_t(view.blue)], types[size_t(view.blue)]};
+    const Place r = PlaceIn(offsets, types, view.red), g = PlaceIn(offsets, types, view.green),
+                b = PlaceIn(offsets, types, view.blue);
     const bool grey = view.red == view.green && view.red == view.blue;
     const bool alpha = view.alpha >= 0;
-    const Place a = alpha ? Place{offsets[size_t(view.alpha)], types[size_t(view.alpha)]} : r;
+    const Place a = alpha ? PlaceIn(offsets, types, view.alpha) : r;
     for (int i = 0; i < count; ++i, p += stride) {
         const BMM_Color_64& c = in[i];
         if (grey) {

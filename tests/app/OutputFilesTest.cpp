@@ -1,13 +1,12 @@
 #include "app/OutputFiles.h"
 
 #include "TempDir.h"
+#include "WriterProcesses.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace tempomark;
 namespace fs = std::filesystem;
@@ -34,14 +33,6 @@ TEST(OutputFiles, TemporariesAreHiddenBesideTheirFileAndFitWhereItFits) {
 
 namespace {
 
-// The temporary a process pid of this machine would write for path.
-std::string TemporaryOf(pid_t pid, const std::string& path) {
-    std::string temp = TemporaryFor(path);
-    const std::string own = "-" + std::to_string(getpid()) + "-";
-    temp.replace(temp.rfind(own), own.size(), "-" + std::to_string(pid) + "-");
-    return temp;
-}
-
 void Touch(const std::string& path, size_t bytes) {
     std::ofstream(path) << std::string(bytes, 'x');
 }
@@ -50,16 +41,8 @@ void Touch(const std::string& path, size_t bytes) {
 
 TEST(OutputFiles, OnlyTemporariesOfEndedProcessesOfThisMachineAreRemoved) {
     TempDir dir;
-    const pid_t ended = fork();
-    if (ended == 0) {
-        _exit(0);
-    }
-    waitpid(ended, nullptr, 0);
-    const pid_t running = fork();
-    if (running == 0) {
-        pause();
-        _exit(0);
-    }
+    const pid_t ended = EndedProcessId();
+    const pid_t running = RunningProcess();
     const std::string dead = TemporaryOf(ended, dir / "o.0001.png");
     const std::string deadToo = TemporaryOf(ended, dir / "o.0002.png");
     const std::string live = TemporaryOf(running, dir / "o.0003.png");

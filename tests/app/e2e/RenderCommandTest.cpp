@@ -3,6 +3,7 @@
 
 #include "e2e/Workspace.h"
 #include "TempDir.h"
+#include "WriterProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -418,19 +419,10 @@ TEST(RenderCommand, SkipExistingFinishesAnInterruptedJobAsOneUninterruptedJob) {
     const auto written = fs::last_write_time(w / "out/o.0001.exr");
     fs::resize_file(w / "out/o.0002.exr", 0);
     WriteText(w / "out/o.0003.exr", "not an image");
-    const pid_t dead = fork();
-    if (dead == 0) {
-        _exit(0);
-    }
-    waitpid(dead, nullptr, 0);
-    // The names the writers would give them, with their process ids.
-    const auto temporaryOf = [&](pid_t pid, const std::string& output) {
-        std::string name = fs::relative(TemporaryFor(w / output), w.dir).string();
-        const std::string own = "-" + std::to_string(getpid()) + "-";
-        return name.replace(name.rfind(own), own.size(), "-" + std::to_string(pid) + "-");
-    };
-    const std::string deadTemp = temporaryOf(dead, "out/o.0004.exr");
-    const std::string liveTemp = temporaryOf(getpid(), "out/o.0005.exr");
+    const std::string deadTemp =
+        fs::relative(TemporaryOf(EndedProcessId(), w / "out/o.0004.exr"), w.dir).string();
+    const std::string liveTemp =
+        fs::relative(TemporaryOf(getpid(), w / "out/o.0005.exr"), w.dir).string();
     WriteText(w / deadTemp, "half a frame");
     WriteText(w / liveTemp, "being written");
 
@@ -506,28 +498,15 @@ TEST(RenderCommand, TemporariesOfEndedJobsGoAndThoseOfLiveJobsStay) {
     WriteSequence(w, "plate", "png", PixelType::UInt8, 3, 1, 3);
     WriteText(w / "s.json", kPassThrough);
     fs::create_directory(w / "out");
-    const pid_t ended = fork();
-    if (ended == 0) {
-        _exit(0);
-    }
-    waitpid(ended, nullptr, 0);
-    const pid_t running = fork();
-    if (running == 0) {
-        pause();
-        _exit(0);
-    }
-    const auto temporaryOf = [&](pid_t pid, const std::string& output) {
-        std::string name = TemporaryFor(w / output);
-        const std::string own = "-" + std::to_string(getpid()) + "-";
-        return name.replace(name.rfind(own), own.size(), "-" + std::to_string(pid) + "-");
-    };
+    const pid_t ended = EndedProcessId();
+    const pid_t running = RunningProcess();
     // What a job killed while writing fifteen frames leaves, and a live job's own.
     std::vector<std::string> leftovers;
     for (int f = 1; f <= 15; ++f) {
-        leftovers.push_back(temporaryOf(ended, "out/x." + std::to_string(f) + ".png"));
+        leftovers.push_back(TemporaryOf(ended, w / ("out/x." + std::to_string(f) + ".png")));
         WriteText(leftovers.back(), std::string(1000, 'x'));
     }
-    const std::string live = temporaryOf(running, "out/o.0001.png");
+    const std::string live = TemporaryOf(running, w / "out/o.0001.png");
     WriteText(live, "being written");
     // Even a job refused for an existing output clears them first.
     WriteText(w / "out/o.0002.png", "mine");
