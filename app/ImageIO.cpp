@@ -1,8 +1,8 @@
 #include "app/ImageIO.h"
 
+#include "app/AtomicFile.h"
 #include "app/Codecs.h"
 #include "app/FrameFile.h"
-#include "app/OutputFiles.h"
 
 #include <OpenImageIO/filesystem.h>
 
@@ -613,7 +613,7 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
         return false;
     }
 
-    const std::string temp = TemporaryFor(path);
+    const std::string temp = TempPathFor(path);
     // This library's multi-part EXR writer opens the file by name whatever it is given.
     const bool inMemory =
         out->supports("ioproxy") &&

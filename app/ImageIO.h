@@ -4,7 +4,7 @@
 // back bit for bit.
 #pragma once
 
-#include "app/OutputFiles.h"
+#include "app/AtomicFile.h"
 #include "host/Bitmap.h"
 
 #include <OpenImageIO/imageio.h>

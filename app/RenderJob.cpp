@@ -1,17 +1,21 @@
 #include "app/RenderJob.h"
 
+#include "app/AtomicFile.h"
 #include "app/Codecs.h"
 #include "app/FrameFile.h"
 #include "app/FrameOutputs.h"
-#include "app/OutputFiles.h"
+#include "app/FrameTime.h"
+#include "app/MovieReader.h"
+#include "app/MovieWriter.h"
 #include "app/SyntheticClip.h"
-#include "app/TimecodeRecord.h"
+#include "app/TextParsers.h"
 
 #include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -127,11 +131,9 @@ std::vector<int> FindFrames(const FramePattern& pattern) {
             while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) {
                 ++j;
             }
-            if (j == i || j - i > 10) {
-                continue;
-            }
-            const long long f = std::strtoll(name.substr(i, j - i).c_str(), nullptr, 10);
-            if (f < -100'000'000 || f > 100'000'000) {
+            long long f = 0;
+            if (j - i > 10 ||
+                !ParseInteger(name.substr(i, j - i), -kFrameNumberLimit, kFrameNumberLimit, f)) {
                 continue;
             }
             const fs::path candidate = fs::path(pattern.Path(int(f)));
@@ -163,6 +165,26 @@ std::string CheckRenderOptions(const RenderOptions& o) {
         }
     }
     return "";
+}
+
+std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, std::string& error,
+                                        const ReadOptions& reading) {
+    if (IsMovieFile(input)) {
+        auto movie = MovieReader::Open(input, threads, error);
+        if (!movie) {
+            error = "cannot read \"" + input + "\": " + error;
+        }
+        return movie;
+    }
+    auto pattern = FramePattern::Parse(input, error);
+    if (!pattern) {
+        return nullptr;
+    }
+    return std::make_shared<SequenceSource>(std::move(*pattern), reading);
+}
+
+bool IsMovieOutput(const std::string& output) {
+    return IsMovieFile(output);
 }
 
 ResumePlan SkipCompleteOutputs(RenderOptions& o) {
@@ -203,7 +225,8 @@ std::string CheckRenderPlan(const RenderOptions& o) {
     if (!out) {
         return error;
     }
-    if (!out->HasFrameField() && o.frames.size() > 1) {
+    const bool movie = IsMovieOutput(o.output);
+    if (!movie && !out->HasFrameField() && o.frames.size() > 1) {
         return "the output pattern \"" + o.output + "\" has no frame field (#### or %04d) but " +
                std::to_string(o.frames.size()) + " frames are to be rendered";
     }
@@ -214,7 +237,7 @@ std::string CheckRenderPlan(const RenderOptions& o) {
             return error;
         }
     }
-    if (OIIO::ImageOutput::create(out->Path(o.frames.front())) == nullptr) {
+    if (!movie && OIIO::ImageOutput::create(out->Path(o.frames.front())) == nullptr) {
         return "cannot write \"" + out->Path(o.frames.front()) +
                "\": no image format for its extension";
     }
@@ -240,7 +263,9 @@ std::string CheckRenderPlan(const RenderOptions& o) {
     }
     Folders folders;
     std::set<std::string> inputs;
-    if (in) {
+    if (in && IsMovieFile(o.input)) {
+        inputs.insert(Canonical(o.input));
+    } else if (in) {
         for (int f : o.frames) {
             const fs::path p(in->Path(f));
             const Folders::Listing& l = folders.Of(p.parent_path());
@@ -262,6 +287,9 @@ std::string CheckRenderPlan(const RenderOptions& o) {
         const auto entry = l.entries.find(name);
         if (entry != l.entries.end() && entry->second) {
             return "the output \"" + path + "\" is a folder";
+        }
+        if (movie && !o.overwrite && entry != l.entries.end()) {
+            return "the movie \"" + path + "\" exists; use --overwrite to replace it";
         }
         if (!o.overwrite && o.replace.count(f) == 0 && entry != l.entries.end()) {
             return "the output \"" + path + "\" (frame " + std::to_string(f) +
@@ -288,7 +316,9 @@ std::string CheckRenderPlan(const RenderOptions& o) {
 
 std::vector<int> MissingInputFrames(const RenderOptions& o) {
     std::string error;
-    const auto in = o.input.empty() ? std::nullopt : FramePattern::Parse(o.input, error);
+    // A movie holds a run of frames, which the command checks against it.
+    const auto in = o.input.empty() || IsMovieFile(o.input) ? std::nullopt
+                                                            : FramePattern::Parse(o.input, error);
     std::vector<int> missing;
     if (!in) {
         return missing;
@@ -378,6 +408,13 @@ uint64_t FrameMemoryLimit(int workers) {
     return AvailableMemory() / FramesHeld(workers);
 }
 
+ReadOptions ReadingOf(const RenderOptions& o) {
+    ReadOptions reading;
+    reading.part = o.part;
+    reading.memoryLimit = FrameMemoryLimit(o.workers);
+    return reading;
+}
+
 namespace {
 
 // Lines on stderr from the workers and the render thread, kept whole and off the bar.
@@ -409,34 +446,99 @@ private:
 // this long the job says so and ends, with every finished output in place.
 constexpr double kStallSeconds = 600;
 
+// The sink a job writes into: a movie, opened and checked before any frame is
+// read, or an image pattern. On failure returns nothing with the exit code.
+std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source, int& exitCode,
+                                    Messages& messages) {
+    std::string error;
+    if (!IsMovieOutput(o.output)) {
+        auto out = FramePattern::Parse(o.output, error);
+        WriteOptions writing;
+        writing.overwrite = o.overwrite;
+        writing.compression = o.compression;
+        writing.strict = o.strict;
+        return std::make_unique<SequenceSink>(
+            std::move(*out), writing, o.replace,
+            [&messages](int frame, const std::string& path, const WriteReport& report) {
+                for (const std::string& note : report.notes) {
+                    messages.SayOnce("note: " + note);
+                }
+                for (const std::string& loss : report.losses) {
+                    messages.Say("frame " + std::to_string(frame) + ": warning: writing \"" + path +
+                                 "\": " + loss + " (--strict refuses such frames)");
+                }
+            });
+    }
+    MovieOutput m;
+    m.path = o.output;
+    m.settings = o.movie;
+    m.display = o.display;
+    m.frames = o.frames;
+    m.threads = o.encoderThreads;
+    m.overwrite = o.overwrite;
+    m.rate = o.rateNum > 0 ? AVRational{o.rateNum, o.rateDen} : AVRational{o.frameRate, 1};
+    // A time code track counts at the movie's rate: it can only follow a stamp counting there.
+    if (!o.movieTimecode.empty() && o.timecodeRate == int(std::lround(av_q2d(m.rate)))) {
+        m.timecode = o.movieTimecode;
+    }
+    if (source == nullptr) {
+        m.shape = FrameShape{o.width, o.height, PixelType::UInt8, 3};
+    } else if (!source->Shape(o.frames.front(), m.shape, error)) {
+        std::fprintf(stderr, "tempomark: frame %d: %s\n", o.frames.front(), error.c_str());
+        exitCode = 1;
+        return nullptr;
+    }
+    bool badSetting = false;
+    auto writer = MovieWriter::Open(m, error, badSetting);
+    if (!writer) {
+        std::fprintf(stderr, "tempomark: %s\n", error.c_str());
+        exitCode = badSetting ? 2 : 1;
+        return nullptr;
+    }
+    if (!o.quiet) {
+        std::printf("Movie %s\n", writer->Description().c_str());
+        if (!o.movieTimecode.empty() && m.timecode.empty()) {
+            std::printf("No time code track: the stamp counts at %d frames a second, the movie "
+                        "runs at %d/%d\n",
+                        o.timecodeRate, m.rate.num, m.rate.den);
+        }
+        std::fflush(stdout);
+    }
+    return writer;
+}
+
 } // namespace
 
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters) {
     RenderResult result;
     std::string error;
-    const auto out = FramePattern::Parse(o.output, error);
-    std::optional<FramePattern> in;
-    if (!o.input.empty()) {
-        in = FramePattern::Parse(o.input, error);
+    Messages messages(o.progress && !o.quiet);
+    std::shared_ptr<FrameSource> source = o.source;
+    if (!source && !o.input.empty()) {
+        source = OpenSource(o.input, o.workers, error, ReadingOf(o));
+        if (!source) {
+            std::fprintf(stderr, "tempomark: %s\n", error.c_str());
+            result.exitCode = 1;
+            return result;
+        }
     }
+    std::unique_ptr<FrameSink> sink = OpenSink(o, source.get(), result.exitCode, messages);
+    if (!sink) {
+        return result;
+    }
+    if (source) {
+        source->Plan(o.frames);
+    }
+    // The command has checked that every frame's ticks fit the host's time.
+    const auto ticks = [&](int frame) { return FrameTicks(o.frameRate, frame).value_or(0); };
     HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
-    const int tpf = ip->GetTicksPerFrame();
-    ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));
+    ip->SetAnimRange(Interval(ticks(o.jobFirstFrame), ticks(o.jobLastFrame)));
     const long long clipLength = (long long)o.jobLastFrame - o.jobFirstFrame + 1;
 
     // One job record a filter: each keeps the pointer it was given.
     std::vector<ImageFilterInfo> infos(filters.size());
     ProgressBar bar;
-    Messages messages(o.progress && !o.quiet);
-
-    ReadOptions reading;
-    reading.part = o.part;
-    reading.memoryLimit = FrameMemoryLimit(o.workers);
-    WriteOptions writing;
-    writing.overwrite = o.overwrite;
-    writing.compression = o.compression;
-    writing.strict = o.strict;
 
     Pipeline job;
     job.frames = o.frames;
@@ -444,7 +546,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     job.keepGoing = o.keepGoing;
     job.cancel = o.cancel;
     job.decode = [&](int frame, Frame& f, std::string& why) {
-        if (!in) {
+        if (!source) {
             f = MakeSyntheticFrame(o.width, o.height, (long long)frame - o.jobFirstFrame,
                                    clipLength);
             if (!f.bitmap) {
@@ -452,17 +554,13 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
                       std::to_string(o.height) + " frame";
                 return false;
             }
-            return true;
-        }
-        const std::string path = in->Path(frame);
-        if (!ReadFrame(path, f, why, reading)) {
-            why = "cannot read \"" + path + "\": " + why;
+        } else if (!source->Read(frame, f, why)) {
             return false;
         }
-        return true;
+        return sink->Prepare(f, why);
     };
     job.render = [&](int frame, Frame& f, std::string&) {
-        ip->SetTime(TimeValue(tpf * frame));
+        ip->SetTime(ticks(frame));
         for (size_t i = 0; i < filters.size(); ++i) {
             infos[i].jobFirstFrame = o.jobFirstFrame;
             infos[i].jobLastFrame = o.jobLastFrame;
@@ -476,23 +574,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
         return true;
     };
     job.encode = [&](int frame, const Frame& f, std::string& why) {
-        const std::string path = out->Path(frame);
-        WriteReport report;
-        WriteOptions options = writing;
-        options.overwrite = o.overwrite || o.replace.count(frame) != 0;
-        const bool ok = WriteFrame(path, f, options, why, &report);
-        for (const std::string& note : report.notes) {
-            messages.SayOnce("note: " + note);
-        }
-        if (!ok) {
-            why = "cannot write \"" + path + "\": " + why;
-            return false;
-        }
-        for (const std::string& loss : report.losses) {
-            messages.Say("frame " + std::to_string(frame) + ": warning: writing \"" + path +
-                         "\": " + loss + " (--strict refuses such frames)");
-        }
-        return true;
+        return sink->Write(frame, f, why);
     };
     job.report = [&](const FrameFailure& failure) {
         messages.Say(
@@ -500,8 +582,11 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
             (o.keepGoing && failure.what.rfind("cannot read", 0) == 0 ? " (skipped)" : ""));
     };
     job.stallSeconds = kStallSeconds;
+    std::string error2;
+    const auto inputs = IsMovieFile(o.input) ? std::nullopt : FramePattern::Parse(o.input, error2);
     job.stalled = [&](int frame, bool isRead, double seconds) {
-        const std::string path = isRead ? (in ? in->Path(frame) : "") : out->Path(frame);
+        const std::string path =
+            isRead ? (inputs ? inputs->Path(frame) : o.input) : sink->Name(frame);
         messages.Say("frame " + std::to_string(frame) + ": " + (isRead ? "reading" : "writing") +
                      " \"" + path + "\" has taken " + std::to_string(int(seconds)) +
                      " s and does not end; the job stops (finished outputs are complete)");
@@ -516,10 +601,28 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
         bar.End();
     }
     PipelineStats& s = result.stats;
+    if (!s.interrupted && s.failures.empty() && !sink->Finish(error)) {
+        messages.Say(error);
+        s.failures.push_back(FrameFailure{o.frames.back(), error});
+        s.written = 0;
+        result.exitCode = 1;
+        return result;
+    }
+    const bool movie = IsMovieOutput(o.output);
+    const int done = s.written;
+    if (!s.failures.empty() || s.interrupted) {
+        sink->Abandon();
+        if (movie) {
+            s.written = 0; // nothing of a movie stays behind
+        }
+    }
     s.skipped += o.missingSkipped;
     const size_t planned = o.frames.size() + size_t(o.missingSkipped);
+    const char* verb = movie ? "encoded" : "written";
+    const char* after = movie ? "; no movie written" : "";
     if (s.interrupted) {
-        std::fprintf(stderr, "tempomark: interrupted after %d of %zu frames\n", s.written, planned);
+        std::fprintf(stderr, "tempomark: interrupted after %d of %zu frames%s\n", done, planned,
+                     after);
         result.exitCode = 130;
     } else if (!s.failures.empty() || o.missingSkipped > 0) {
         std::string what;
@@ -530,8 +633,8 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
             what += (what.empty() ? "" : ", ") + std::to_string(o.missingSkipped) +
                     (o.missingSkipped == 1 ? " input missing" : " inputs missing");
         }
-        std::fprintf(stderr, "tempomark: %d of %zu frames written; %s%s\n", s.written, planned,
-                     what.c_str(), s.stopped ? ", job stopped" : "");
+        std::fprintf(stderr, "tempomark: %d of %zu frames %s; %s%s%s\n", done, planned, verb,
+                     what.c_str(), s.stopped ? ", job stopped" : "", after);
         result.exitCode = 1;
     }
     return result;

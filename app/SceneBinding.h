@@ -10,6 +10,10 @@
 
 namespace tempomark {
 
+// The host's time as a scene sets it: its frame rate, its range as the
+// animation range, its current frame as the current time.
+void SetHostTime(const Scene& scene);
+
 // Makes each filter of the scene through the plug-in, hands it its block with
 // LoadConfigure, and rebuilds its tracks with their keys, bit for bit. Every
 // track must be one the filter itself declares, under its name and of its
@@ -32,6 +36,10 @@ std::vector<SceneTrack> DeclaredTracks(const PluginHost& plugin, uint32_t classF
 // otherwise error names the track.
 bool CheckTracks(const SceneFilter& entry, const std::vector<SceneTrack>& declared,
                  std::string& error);
+
+// For a time-code filter's entry, CheckTracks against the tracks its identity
+// declares, for commands that edit a scene without loading the plug-in.
+bool CheckTimecodeTracks(const SceneFilter& entry, std::string& error);
 
 // Track transfer between a scene entry and a filter's track node.
 bool RestoreTracks(ImageFilter& filter, const SceneFilter& entry, std::string& error);

@@ -2,7 +2,7 @@
 // process id that has ended, and the temporary a writer of an id would make.
 #pragma once
 
-#include "app/OutputFiles.h"
+#include "app/AtomicFile.h"
 
 #include <string>
 #include <sys/wait.h>
@@ -30,7 +30,7 @@ inline pid_t RunningProcess() {
 
 // The hidden temporary that process pid of this machine would write for path.
 inline std::string TemporaryOf(pid_t pid, const std::string& path) {
-    std::string temp = tempomark::TemporaryFor(path);
+    std::string temp = tempomark::TempPathFor(path);
     const std::string own = "-" + std::to_string(getpid()) + "-";
     return temp.replace(temp.rfind(own), own.size(), "-" + std::to_string(pid) + "-");
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,19 @@ void Stamp(Bitmap& frame, int x, int y, const char* text, const LOGFONTA& font,
     canvas.WriteBack();
 }
 
+// The text's extent in the font, as GDI measures it for the canvas.
+SIZE ExtentOf(const char* text, const LOGFONTA& font) {
+    HDC dc = GetDC(NULL);
+    HFONT f = CreateFontIndirectA(&font);
+    HGDIOBJ kept = SelectObject(dc, f);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &extent);
+    SelectObject(dc, kept);
+    DeleteObject(f);
+    ReleaseDC(NULL, dc);
+    return extent;
+}
+
 // The committed picture of a stamp. With TEMPOMARK_WRITE_FIXTURES set the test
 // writes it instead; look at it (any PBM viewer, or the text itself) before
 // committing.
@@ -87,14 +101,7 @@ TEST(StampCanvasText, BoxIsTheExtentWideAndOneRowTallerThanTheText) {
 
     Bitmap boxed = PatternFrame(90, 40);
     Stamp(boxed, 5, 4, "10:42", font, 1);
-    HDC dc = GetDC(NULL);
-    HFONT f = CreateFontIndirectA(&font);
-    HGDIOBJ kept = SelectObject(dc, f);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, "10:42", 5, &extent);
-    SelectObject(dc, kept);
-    DeleteObject(f);
-    ReleaseDC(NULL, dc);
+    const SIZE extent = ExtentOf("10:42", font);
 
     // After the box the text colour has come back through its packed form.
     const BMM_Color_64 box = ColorToPixel64(Color(kBox));
@@ -167,15 +174,7 @@ TEST(StampCanvasText, SpacesAdvanceThePenAndPlotNothing) {
     Bitmap spaced = PatternFrame(80, 24);
     Stamp(spaced, 1, 1, "  7", Font(18));
     Bitmap moved = PatternFrame(80, 24);
-    HDC dc = GetDC(NULL);
-    const LOGFONTA font = Font(18);
-    HFONT f = CreateFontIndirectA(&font);
-    HGDIOBJ kept = SelectObject(dc, f);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, "  ", 2, &extent);
-    SelectObject(dc, kept);
-    DeleteObject(f);
-    ReleaseDC(NULL, dc);
+    const SIZE extent = ExtentOf("  ", Font(18));
     ASSERT_GT(extent.cx, 0);
     Stamp(moved, 1 + extent.cx, 1, "7", Font(18));
     EXPECT_EQ(ReadPixels(spaced), ReadPixels(moved));

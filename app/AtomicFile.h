@@ -1,6 +1,6 @@
-// Output files written so that a reader never sees a partial one: the bytes go
-// to a hidden temporary in the same folder, are checked to the end, and the
-// temporary is renamed into place.
+// Outputs appear whole or not at all: each is written under a hidden
+// temporary name in its own folder, checked to the end, and renamed into
+// place when complete.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace tempomark {
 // later job can tell a dead writer's leftovers from a live one's. A NAME too
 // long to fit beside the rest is cut and ends in "~" and a hash of the whole,
 // so that the temporary fits wherever path itself fits and still tells whose it is.
-std::string TemporaryFor(const std::string& path);
+std::string TempPathFor(const std::string& path);
 
 // A hidden temporary that a writer made for path and never renamed: left by
 // a writer that was killed, or one still writing.

@@ -1,4 +1,4 @@
-#include "app/OutputFiles.h"
+#include "app/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -115,7 +115,7 @@ bool Alive(long pid) {
 
 } // namespace
 
-std::string TemporaryFor(const std::string& path) {
+std::string TempPathFor(const std::string& path) {
     const fs::path p(path);
     const auto [start, ext] = TemporaryName(p);
     fs::path temp = p;

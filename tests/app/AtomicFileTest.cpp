@@ -1,4 +1,4 @@
-#include "app/OutputFiles.h"
+#include "app/AtomicFile.h"
 
 #include "TempDir.h"
 #include "WriterProcesses.h"
@@ -11,12 +11,12 @@
 using namespace tempomark;
 namespace fs = std::filesystem;
 
-TEST(OutputFiles, TemporariesAreHiddenBesideTheirFileAndFitWhereItFits) {
+TEST(AtomicFile, TemporariesAreHiddenBesideTheirFileAndFitWhereItFits) {
     TempDir dir;
     const std::string longest = std::string(251, 'n') + ".exr";
     for (const std::string& name :
          {std::string("shot.0001.exr"), longest, "x." + std::string(250, 'e')}) {
-        const fs::path temp(TemporaryFor(dir / name));
+        const fs::path temp(TempPathFor(dir / name));
         EXPECT_EQ(temp.parent_path(), fs::path(dir.path)) << name;
         const std::string file = temp.filename().string();
         EXPECT_EQ(file[0], '.') << file;
@@ -28,7 +28,7 @@ TEST(OutputFiles, TemporariesAreHiddenBesideTheirFileAndFitWhereItFits) {
         std::ofstream(temp.string()) << "x";
         EXPECT_TRUE(fs::exists(temp)) << file;
     }
-    EXPECT_NE(TemporaryFor(dir / "a.png"), TemporaryFor(dir / "a.png"));
+    EXPECT_NE(TempPathFor(dir / "a.png"), TempPathFor(dir / "a.png"));
 }
 
 namespace {
@@ -39,14 +39,14 @@ void Touch(const std::string& path, size_t bytes) {
 
 } // namespace
 
-TEST(OutputFiles, OnlyTemporariesOfEndedProcessesOfThisMachineAreRemoved) {
+TEST(AtomicFile, OnlyTemporariesOfEndedProcessesOfThisMachineAreRemoved) {
     TempDir dir;
     const pid_t ended = EndedProcessId();
     const pid_t running = RunningProcess();
     const std::string dead = TemporaryOf(ended, dir / "o.0001.png");
     const std::string deadToo = TemporaryOf(ended, dir / "o.0002.png");
     const std::string live = TemporaryOf(running, dir / "o.0003.png");
-    const std::string mine = TemporaryFor(dir / "o.0004.png");
+    const std::string mine = TempPathFor(dir / "o.0004.png");
     std::string elsewhere = fs::path(dead).filename().string(); // another machine's tag
     elsewhere.replace(elsewhere.find(".tempomark-") + 11, 8, "00000000");
     Touch(dead, 1000);
