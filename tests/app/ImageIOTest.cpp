@@ -175,6 +175,24 @@ TEST(ImageIO, ChannelsKeepTheirStoredTypesAndTheFiltersSeeTheColour) {
 
 TEST(ImageIO, ConversionsThatLoseValuesAreCountedOrRefused) {
     TempDir dir;
+    // A tiled EXR with smaller MIP levels, which a frame does not keep.
+    Frame mipmapped;
+    {
+        OIIO::ImageSpec top(16, 16, 3, OIIO::TypeDesc::HALF), below(8, 8, 3, OIIO::TypeDesc::HALF);
+        top.tile_width = top.tile_height = below.tile_width = below.tile_height = 8;
+        top.attribute("textureformat", "Plain Texture"); // the writer makes 8x8 to 1x1
+        auto out = OIIO::ImageOutput::create(dir / "mip.exr");
+        const std::vector<float> zeros(16 * 16 * 3);
+        ASSERT_TRUE(out->open(dir / "mip.exr", top) &&
+                    out->write_image(OIIO::TypeDesc::FLOAT, zeros.data()) &&
+                    out->open(dir / "mip.exr", below, OIIO::ImageOutput::AppendMIPLevel) &&
+                    out->write_image(OIIO::TypeDesc::FLOAT, zeros.data()) && out->close())
+            << out->geterror();
+        out.reset();
+        std::string error;
+        ASSERT_TRUE(ReadFrame(dir / "mip.exr", mipmapped, error)) << error;
+        std::filesystem::remove(dir / "mip.exr");
+    }
     // Half 4.0, -1.0, NaN and 1.0: an 8-bit file holds only the last.
     auto hdr = BitmapStorage::Create(PixelType::Half, 2, 2, 1);
     const uint16_t halves[4] = {0x4400, 0xBC00, 0x7E00, 0x3C00};
@@ -193,6 +211,7 @@ TEST(ImageIO, ConversionsThatLoseValuesAreCountedOrRefused) {
         {"parts.png", std::move(twoParts),
          "the png format holds one image a file: the other 1 parts (2,553 values) are not "
          "written"},
+        {"mip.exr", std::move(mipmapped), "part 1's 4 smaller MIP levels are not written"},
         {"bytes.exr", Pattern(PixelType::UInt8, 3), ""}, // as halves, each byte comes back
         {"halves.tif", Pattern(PixelType::Half, 3), ""},
     };

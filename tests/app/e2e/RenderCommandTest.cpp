@@ -542,3 +542,49 @@ TEST(RenderCommand, TemporariesOfEndedJobsGoAndThoseOfLiveJobsStay) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_EQ(Pixels(w / "out/o.0002.png"), Pixels(w / "plate.0002.png"));
 }
+
+TEST(RenderCommand, WhatOutputsLoseIsToldEachFrameAndStrictRefusesIt) {
+    Workspace w;
+    WriteSequence(w, "plate", "exr", PixelType::Half, 3, 1, 3); // values from 1.0 up to 16
+    WriteText(w / "s.json", kPassThrough);
+    const CommandResult r =
+        Tempomark(w.dir, "render s.json -q -i plate.####.exr -o out/o.####.png");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (int f = 1; f <= 3; ++f) {
+        EXPECT_NE(r.err.find("frame " + std::to_string(f) + ": warning: writing \"out/o.000" +
+                             std::to_string(f) + ".png\": "),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_NE(r.err.find(" of 7,680 values cannot be had back: the png format stores R half as "
+                         "uint8, G half as uint8, B half as uint8 (--strict refuses such frames)"),
+              std::string::npos)
+        << r.err;
+    const CommandResult strict =
+        Tempomark(w.dir, "render s.json -q --strict -i plate.####.exr -o strict/o.####.png");
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(strict.err.find("frame 1: cannot write \"strict/o.0001.png\": "), std::string::npos)
+        << strict.err;
+    EXPECT_NE(strict.err.find("(refused: --strict)"), std::string::npos) << strict.err;
+    EXPECT_TRUE(fs::is_empty(w / "strict"));
+
+    // A lossy input compression: the outputs are written losslessly, and the job says so once.
+    Workspace d;
+    for (int f = 1; f <= 3; ++f) {
+        WriteOptions dwaa;
+        dwaa.compression = "dwaa";
+        std::string error;
+        ASSERT_TRUE(WriteFrame(d / ("dw.000" + std::to_string(f) + ".exr"),
+                               Noise(PixelType::Half, 4, f), dwaa, error))
+            << error;
+    }
+    WriteText(d / "s.json", kPassThrough);
+    const CommandResult dw = Tempomark(d.dir, "render s.json -q -i dw.####.exr -o out/o.####.exr");
+    EXPECT_EQ(dw.exitCode, 0) << dw.err;
+    EXPECT_EQ(dw.err, "tempomark: note: the input's dwaa compression is lossy; outputs are written "
+                      "with zip, which keeps every value (--compression chooses)\n");
+    for (int f = 1; f <= 3; ++f) {
+        const std::string n = ".000" + std::to_string(f) + ".exr";
+        EXPECT_EQ(Pixels(d / ("out/o" + n)), Pixels(d / ("dw" + n))) << n;
+    }
+}
