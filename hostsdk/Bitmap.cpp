@@ -298,14 +298,14 @@ const WORD* HalfReadings() {
 template <PixelType T> WORD Read(const unsigned char* p, const WORD* halves) {
     if constexpr (T == PixelType::UInt8) {
         return WORD(*p * 257u);
+    } else if constexpr (T == PixelType::UInt16) {
+        return Load<uint16_t>(p);
+    } else if constexpr (T == PixelType::Half) {
+        return halves[Load<uint16_t>(p)];
     } else if constexpr (T == PixelType::Float) {
-        float v;
-        std::memcpy(&v, p, 4);
-        return UnitToWord(v);
+        return UnitToWord(Load<float>(p));
     } else {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return T == PixelType::Half ? halves[v] : v;
+        return ReadChannel(T, p);
     }
 }
 
@@ -400,14 +400,32 @@ template <typename F> void Dispatch(PixelType type, int channels, F&& f) {
     }
 }
 
-// One channel of the view as a run reaches it: where it lies in a pixel and how it is stored.
-struct Place {
-    size_t offset;
-    PixelType type;
-};
-
-Place PlaceIn(const std::vector<size_t>& offsets, const std::vector<PixelType>& types, int c) {
-    return {offsets[size_t(c)], types[size_t(c)]};
+// Calls f.template operator()<T>() for any pixel type.
+template <typename F> void DispatchType(PixelType type, F&& f) {
+    switch (type) {
+    case PixelType::UInt8:
+        return f.template operator()<PixelType::UInt8>();
+    case PixelType::UInt16:
+        return f.template operator()<PixelType::UInt16>();
+    case PixelType::Half:
+        return f.template operator()<PixelType::Half>();
+    case PixelType::Float:
+        return f.template operator()<PixelType::Float>();
+    case PixelType::Int8:
+        return f.template operator()<PixelType::Int8>();
+    case PixelType::Int16:
+        return f.template operator()<PixelType::Int16>();
+    case PixelType::UInt32:
+        return f.template operator()<PixelType::UInt32>();
+    case PixelType::Int32:
+        return f.template operator()<PixelType::Int32>();
+    case PixelType::UInt64:
+        return f.template operator()<PixelType::UInt64>();
+    case PixelType::Int64:
+        return f.template operator()<PixelType::Int64>();
+    case PixelType::Double:
+        return f.template operator()<PixelType::Double>();
+    }
 }
 
 } // namespace
@@ -428,16 +446,26 @@ int BitmapStorage::GetPixels(int x, int y, int count, BMM_Color_64* out) const {
                  [&]<PixelType T, int C>() { GetRun<T, C>(p, stride, count, out); });
         return 1;
     }
-    const Place r = PlaceIn(offsets, types, view.red), g = PlaceIn(offsets, types, view.green),
-                b = PlaceIn(offsets, types, view.blue);
-    const bool alpha = view.alpha >= 0;
-    const Place a = alpha ? PlaceIn(offsets, types, view.alpha) : r;
-    for (int i = 0; i < count; ++i, p += stride) {
-        out[i].r = ReadChannel(r.type, p + r.offset);
-        out[i].g = ReadChannel(g.type, p + g.offset);
-        out[i].b = ReadChannel(b.type, p + b.offset);
-        out[i].a = alpha ? ReadChannel(a.type, p + a.offset) : WORD(0xFFFF);
-    }
+    // Any types and view: a channel of the view at a time, each by its own type.
+    const WORD* halves = HalfReadings();
+    const auto column = [&](int channel, WORD BMM_Color_64::*field) {
+        if (channel < 0) {
+            for (int i = 0; i < count; ++i) {
+                out[i].*field = 0xFFFF;
+            }
+            return;
+        }
+        const unsigned char* q = p + offsets[size_t(channel)];
+        DispatchType(types[size_t(channel)], [&]<PixelType T>() {
+            for (int i = 0; i < count; ++i, q += stride) {
+                out[i].*field = Read<T>(q, halves);
+            }
+        });
+    };
+    column(view.red, &BMM_Color_64::r);
+    column(view.green, &BMM_Color_64::g);
+    column(view.blue, &BMM_Color_64::b);
+    column(view.alpha, &BMM_Color_64::a);
     return 1;
 }
 
@@ -457,27 +485,34 @@ int BitmapStorage::PutPixels(int x, int y, int count, const BMM_Color_64* in) {
                  [&]<PixelType T, int C>() { PutRun<T, C>(p, stride, count, in); });
         return 1;
     }
-    const Place r = PlaceIn(offsets, types, view.red), g = PlaceIn(offsets, types, view.green),
-                b = PlaceIn(offsets, types, view.blue);
-    const bool grey = view.red == view.green && view.red == view.blue;
-    const bool alpha = view.alpha >= 0;
-    const Place a = alpha ? PlaceIn(offsets, types, view.alpha) : r;
-    for (int i = 0; i < count; ++i, p += stride) {
-        const BMM_Color_64& c = in[i];
-        if (grey) {
-            const WORD stored = ReadChannel(r.type, p + r.offset);
-            if (c.r != stored || c.g != stored || c.b != stored) {
-                const double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-                WriteChannel(r.type, p + r.offset, WORD(luma + 0.5));
+    const WORD* halves = HalfReadings();
+    const auto column = [&](int channel, WORD BMM_Color_64::*field) {
+        unsigned char* q = p + offsets[size_t(channel)];
+        DispatchType(types[size_t(channel)], [&]<PixelType T>() {
+            for (int i = 0; i < count; ++i, q += stride) {
+                Write<T>(q, in[i].*field, halves);
             }
-        } else {
-            WriteChannel(r.type, p + r.offset, c.r);
-            WriteChannel(g.type, p + g.offset, c.g);
-            WriteChannel(b.type, p + b.offset, c.b);
-        }
-        if (alpha) {
-            WriteChannel(a.type, p + a.offset, c.a);
-        }
+        });
+    };
+    if (view.red == view.green && view.red == view.blue) {
+        unsigned char* q = p + offsets[size_t(view.red)];
+        DispatchType(types[size_t(view.red)], [&]<PixelType T>() {
+            for (int i = 0; i < count; ++i, q += stride) {
+                const BMM_Color_64& c = in[i];
+                const WORD grey = Read<T>(q, halves);
+                if (c.r != grey || c.g != grey || c.b != grey) {
+                    const double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+                    WriteChannel(T, q, WORD(luma + 0.5));
+                }
+            }
+        });
+    } else {
+        column(view.red, &BMM_Color_64::r);
+        column(view.green, &BMM_Color_64::g);
+        column(view.blue, &BMM_Color_64::b);
+    }
+    if (view.alpha >= 0) {
+        column(view.alpha, &BMM_Color_64::a);
     }
     return 1;
 }
