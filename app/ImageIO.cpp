@@ -620,6 +620,12 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
         (requests.size() == 1 || out->supports("appendsubimage") || outFormat != "openexr");
     OIIO::Filesystem::IOVecOutput memory;
     if (inMemory) {
+        // Room for the pixels as they are, so the buffer does not grow by doubling.
+        size_t room = 65536;
+        for (const OutPart& p : parts) {
+            room += p.imageSpec.image_bytes(true);
+        }
+        memory.buffer().reserve(room);
         out->set_ioproxy(&memory);
     }
     const auto fail = [&](const std::string& why) {
