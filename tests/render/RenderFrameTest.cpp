@@ -88,6 +88,19 @@ std::vector<BMM_Color_64> Expected(const TimecodeConfig& config, const std::stri
     return Pixels(bitmap);
 }
 
+// The height GDI gives the text in this font: the box covers one row more.
+LONG ExtentHeight(const LOGFONTA& font, const char* text) {
+    HDC dc = GetDC(NULL);
+    HFONT f = CreateFontIndirectA(&font);
+    HGDIOBJ kept = SelectObject(dc, f);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &extent);
+    SelectObject(dc, kept);
+    DeleteObject(f);
+    ReleaseDC(NULL, dc);
+    return extent.cy;
+}
+
 void SetStart(TimecodeConfig& c, LONG h, LONG m, LONG s, LONG f, LONG rate) {
     c.startHours = h;
     c.startMinutes = m;
@@ -257,8 +270,10 @@ TEST(RenderFrame, AnimatedJobMovesGrowsAndRecoloursTheStampFrameByFrame) {
         EXPECT_EQ(config.posX, 10 * index) << index;
         EXPECT_EQ(box.left, 10 * index) << index;
         EXPECT_EQ(box.top, 3) << index;
-        EXPECT_EQ(box.bottom - box.top, config.logFont.lfHeight) << index; // cy + 1 rows
         EXPECT_EQ(config.logFont.lfHeight, LONG(config.fontSize)) << index;
+        char text[32];
+        std::snprintf(text, sizeof text, "00:00:%02d:%02d", index / 30, index % 30);
+        EXPECT_EQ(box.bottom - box.top, ExtentHeight(config.logFont, text)) << index; // cy + 1 rows
 
         // The text colour, cut to 8 bits on the way in.
         const float t = float(index) / 47.0f;
@@ -267,8 +282,6 @@ TEST(RenderFrame, AnimatedJobMovesGrowsAndRecoloursTheStampFrameByFrame) {
         const BMM_Color_64 ink = ColorToPixel64(Color(ColorToPacked(config.textColor)));
         EXPECT_NE(std::find(pixels.begin(), pixels.end(), ink), pixels.end()) << index;
 
-        char text[32];
-        std::snprintf(text, sizeof text, "00:00:%02d:%02d", index / 30, index % 30);
         EXPECT_EQ(pixels, Expected(config, text, width, height)) << index;
     }
 }
