@@ -45,12 +45,20 @@ void PrintLayout(FILE* out, const char* name, HWND dialog) {
         POINT bottomRight = {r.right, r.bottom};
         ScreenToClient(dialog, &topLeft);
         ScreenToClient(dialog, &bottomRight);
+        const LONG style = GetWindowLongA(c, GWL_STYLE);
+        std::fprintf(out, "%s/%d id=%d x=%ld y=%ld", name, index++, int(short(GetDlgCtrlID(c))),
+                     long(ToUnits(topLeft.x, 4, baseX)), long(ToUnits(topLeft.y, 8, baseY)));
+        if ((style & SS_TYPEMASK) == SS_BITMAP &&
+            (SendMessageA(c, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) != 0) {
+            // A picture sizes its control in pixels, whatever the base units,
+            // and its text names the picture's resource.
+            std::fprintf(out, " wpx=%ld hpx=%ld style=0x%08lX\n", long(bottomRight.x - topLeft.x),
+                         long(bottomRight.y - topLeft.y), (unsigned long)style);
+            continue;
+        }
         char text[256] = "";
         GetWindowTextA(c, text, sizeof text);
-        const LONG style = GetWindowLongA(c, GWL_STYLE);
-        std::fprintf(out, "%s/%d id=%d x=%ld y=%ld w=%ld h=%ld style=0x%08lX text=\"%s\"\n", name,
-                     index++, int(short(GetDlgCtrlID(c))), long(ToUnits(topLeft.x, 4, baseX)),
-                     long(ToUnits(topLeft.y, 8, baseY)),
+        std::fprintf(out, " w=%ld h=%ld style=0x%08lX text=\"%s\"\n",
                      long(ToUnits(bottomRight.x - topLeft.x, 4, baseX)),
                      long(ToUnits(bottomRight.y - topLeft.y, 8, baseY)), (unsigned long)style,
                      Escaped(text).c_str());

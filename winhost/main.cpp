@@ -23,6 +23,7 @@ int Usage() {
     std::fputs("usage: stamphost cases\n"
                "       stamphost render PLUGIN OUTDIR [CASE...]\n"
                "       stamphost dialogs PLUGIN\n"
+               "       stamphost show about|setup PLUGIN\n"
                "       stamphost metrics [--no-glyphs] [FACE]\n",
                stderr);
     return 2;
@@ -91,6 +92,19 @@ int main(int argc, char** argv) {
             return 3;
         }
         return PrintDialogLayouts(stdout, *plugin) ? 0 : 1;
+    }
+    // A dialog as a person meets it: open until someone closes it.
+    if (args[0] == "show" && args.size() == 3 && (args[1] == "about" || args[1] == "setup")) {
+        std::unique_ptr<PluginLibrary> plugin = Open(argv[3]);
+        FilterPtr filter = plugin ? plugin->CreateFilter() : nullptr;
+        if (!filter) {
+            return 3;
+        }
+        const int result =
+            args[1] == "about" ? filter->ShowAboutBox(NULL) : filter->ShowControl(NULL);
+        std::printf("%s ended with %d\n", args[1].c_str(), result);
+        std::fflush(stdout);
+        return result < 0 ? 1 : 0;
     }
     if (args[0] == "metrics" && args.size() <= 3) {
         bool glyphs = true;

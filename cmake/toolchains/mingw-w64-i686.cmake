@@ -1,12 +1,13 @@
 # 32-bit Windows (PE32) with Debian's mingw-w64 cross compilers, against the
-# real Windows API. The win32 thread model needs no threading DLL beside the
-# programs.
+# real Windows API. The posix thread model gives the C++ library std::mutex
+# and std::thread (GoogleTest needs them); its threading library is linked
+# into each module statically.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(_mingw i686-w64-mingw32)
-find_program(CMAKE_C_COMPILER NAMES ${_mingw}-gcc-win32 ${_mingw}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${_mingw}-g++-win32 ${_mingw}-g++ REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${_mingw}-gcc-posix REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${_mingw}-g++-posix REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${_mingw}-windres REQUIRED)
 set(CMAKE_FIND_ROOT_PATH /usr/${_mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
