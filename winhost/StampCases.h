@@ -57,6 +57,10 @@ struct StampCase {
     int sceneRate = 30;
     int firstFrame = 0, lastFrame = 100, frame = 0;
     std::vector<CaseKey> keys;
+    // Set for a case whose Windows frame follows Wine where Wine disagrees
+    // with itself: why our frame differs from it. Such a case is reported,
+    // not failed.
+    const char* wineDisagrees = nullptr;
 };
 
 const std::vector<StampCase>& StampCases();

@@ -2,7 +2,8 @@
 # The Windows build against the Linux build on the same work: the frames of
 # the stamp cases, the metric sweep, or the dialogs' layouts.
 #   compare.sh NATIVE_BUILD STAMPHOST_EXE TEMPOMARK_FLT OUT_DIR frames|metrics|dialogs
-# Runs under Wine with WINEPREFIX set; everything it writes goes to OUT_DIR/WHAT.
+# Runs with WINEPREFIX and (for the dialogs) DISPLAY set; everything it
+# writes goes to OUT_DIR/WHAT.
 set -euo pipefail
 native=$1
 exe=$2
@@ -34,17 +35,6 @@ metrics)
     "$compare" metrics "$dir/linux.txt" "$dir/windows.txt"
     ;;
 dialogs)
-    # Wine's windows need a display: a private Xvfb, stopped by its process id.
-    exec 3>"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-    xvfb=$!
-    exec 3>&-
-    trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-    for _ in $(seq 100); do
-        [ -s "$dir/display" ] && break
-        sleep 0.05
-    done
-    export DISPLAY=":$(tr -d '\n' <"$dir/display")"
     "$native_host" dialogs "$native_plugin" >"$dir/linux.txt"
     wine "$exe" dialogs "$plugin" >"$dir/windows.txt"
     "$compare" dialogs "$dir/linux.txt" "$dir/windows.txt"
