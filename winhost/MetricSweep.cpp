@@ -92,8 +92,12 @@ int PrintSweep(FILE* out, const std::vector<SweepFont>& fonts, bool glyphs) {
             if (!GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size)) {
                 ++failures;
             }
-            std::fprintf(out, "%s/extent%d cx=%ld cy=%ld\n", key.c_str(), index++, long(size.cx),
-                         long(size.cy));
+            std::fprintf(out, "%s/extent%d cx=%ld cy=%ld codes=", key.c_str(), index++,
+                         long(size.cx), long(size.cy));
+            for (const char* c = text; *c; ++c) {
+                std::fprintf(out, "%02X", unsigned(static_cast<unsigned char>(*c)));
+            }
+            std::fputc('\n', out);
         }
         for (UINT code = 0x20; glyphs && code < 0x7F; ++code) {
             GLYPHMETRICS metrics, bitmap;

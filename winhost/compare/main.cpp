@@ -7,6 +7,7 @@
 // pixel type); for each frame that does not, DIFF_DIR/NAME.png shows the two
 // stamps and the pixels that differ.
 #include "winhost/compare/FrameComparison.h"
+#include "winhost/compare/ListingComparison.h"
 #include "winhost/StampCases.h"
 
 #include <cstdio>
@@ -47,78 +48,63 @@ int ReportFrames(const std::string& linuxDir, const std::string& windowsDir,
     return failed == 0 ? 0 : 1;
 }
 
-// "KEY field=value ..." lines by key.
-using Listing = std::map<std::string, std::map<std::string, std::string>>;
-
 bool ReadListing(const std::string& path, Listing& listing) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "stampcompare: cannot read %s\n", path.c_str());
         return false;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back(); // a Windows program's text output
-        }
-        std::istringstream words(line);
-        std::string key, field;
-        words >> key;
-        auto& fields = listing[key];
-        while (words >> field) {
-            const size_t eq = field.find('=');
-            fields[field.substr(0, eq)] = eq == std::string::npos ? "" : field.substr(eq + 1);
-        }
-    }
+    listing = ParseListing(in);
     return true;
 }
 
-// Keys whose fields are reported side by side and not compared.
-bool ReportedOnly(const std::string& key, const std::string& suffix) {
-    return !suffix.empty() && key.size() >= suffix.size() &&
-           key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-int CompareListings(const std::string& linuxPath, const std::string& windowsPath,
-                    const std::string& reportedOnly) {
-    Listing a, b;
-    if (!ReadListing(linuxPath, a) || !ReadListing(windowsPath, b)) {
+// Prints every disagreement; the listed ones say why, and only the others fail.
+int ReportListings(const std::string& linuxPath, const std::string& windowsPath,
+                   const std::string& reportedOnly, bool metricSweep) {
+    Listing linux, windows;
+    if (!ReadListing(linuxPath, linux) || !ReadListing(windowsPath, windows)) {
         return 2;
     }
-    std::map<std::string, int> byField;
-    int differing = 0;
-    for (const auto& [key, fields] : a) {
-        const auto other = b.find(key);
-        if (other == b.end()) {
-            std::printf("%s: only on Linux\n", key.c_str());
-            ++differing;
-            continue;
-        }
-        for (const auto& [field, value] : fields) {
-            const auto v = other->second.find(field);
-            const std::string windows = v == other->second.end() ? "(none)" : v->second;
-            if (ReportedOnly(key, reportedOnly)) {
+    for (const auto& [key, fields] : windows) {
+        if (!reportedOnly.empty() && key.size() >= reportedOnly.size() &&
+            key.compare(key.size() - reportedOnly.size(), reportedOnly.size(), reportedOnly) == 0) {
+            for (const auto& [field, value] : fields) {
+                const auto ours = linux[key].find(field);
                 std::printf("%s %s: Linux %s, Windows %s (reported, not compared)\n", key.c_str(),
-                            field.c_str(), value.c_str(), windows.c_str());
-            } else if (windows != value) {
-                std::printf("%s %s: Linux %s, Windows %s\n", key.c_str(), field.c_str(),
-                            value.c_str(), windows.c_str());
-                ++byField[field];
-                ++differing;
+                            field.c_str(),
+                            ours == linux[key].end() ? "(none)" : ours->second.c_str(),
+                            value.c_str());
             }
         }
     }
-    for (const auto& [key, fields] : b) {
-        if (!a.count(key)) {
-            std::printf("%s: only on Windows\n", key.c_str());
-            ++differing;
-        }
+    std::vector<Disagreement> found = CompareListings(linux, windows, reportedOnly);
+    if (metricSweep) {
+        MarkWineSelfDisagreements(windows, found);
     }
-    std::printf("%zu keys, %d disagreements\n", a.size(), differing);
-    for (const auto& [field, n] : byField) {
+    std::map<std::string, int> failing;
+    std::map<const char*, int> listed;
+    for (const Disagreement& d : found) {
+        if (d.listedReason != nullptr) {
+            ++listed[d.listedReason];
+            continue;
+        }
+        std::printf("%s %s: Linux %s, Windows %s\n", d.key.c_str(), d.field.c_str(),
+                    d.linux.c_str(), d.windows.c_str());
+        ++failing[d.field];
+    }
+    size_t failures = 0;
+    for (const auto& entry : failing) {
+        failures += size_t(entry.second);
+    }
+    std::printf("%zu keys, %zu disagreements, %zu of them listed\n", linux.size(), found.size(),
+                found.size() - failures);
+    for (const auto& [reason, n] : listed) {
+        std::printf("  listed %d: %s\n", n, reason);
+    }
+    for (const auto& [field, n] : failing) {
         std::printf("  %s: %d\n", field.c_str(), n);
     }
-    return differing == 0 ? 0 : 1;
+    return failures == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -129,12 +115,12 @@ int main(int argc, char** argv) {
         return ReportFrames(args[1], args[2], args[3]);
     }
     if (args.size() == 3 && args[0] == "metrics") {
-        return CompareListings(args[1], args[2], "");
+        return ReportListings(args[1], args[2], "", true);
     }
     // Base units are what each system makes of the dialogs' font; the layout
     // must agree in dialog units whatever they are.
     if (args.size() == 3 && args[0] == "dialogs") {
-        return CompareListings(args[1], args[2], "/base");
+        return ReportListings(args[1], args[2], "/base", false);
     }
     std::fputs("usage: stampcompare frames LINUX_DIR WINDOWS_DIR DIFF_DIR\n"
                "       stampcompare metrics LINUX_LISTING WINDOWS_LISTING\n"
