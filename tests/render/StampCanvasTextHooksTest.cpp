@@ -4,6 +4,7 @@
 #include "StampTextDrawing.h"
 
 #include "render/ColorEncoding.h"
+#include "win32/GdiTestSupport.h"
 
 #include <tempowin/codepage.h>
 #include <tempowin/gdi.h>
@@ -23,6 +24,7 @@ using canvastest::Mask;
 using canvastest::PatternFrame;
 using canvastest::ReadPixels;
 using canvastest::Stamp;
+using gditest::CodePageScope;
 
 namespace {
 
@@ -35,14 +37,6 @@ TEST(StampCanvasText, GdiObjectsAndGlyphBuffersAreAllReleased) {
     EXPECT_EQ(TempoGdiObjectCount(), objects);
     EXPECT_EQ(TempoGlobalBlockCount(), blocks);
 }
-
-class CodePageScope {
-public:
-    explicit CodePageScope(UINT page) { TempoSetACP(page); }
-    ~CodePageScope() { TempoSetACP(1252); }
-    CodePageScope(const CodePageScope&) = delete;
-    CodePageScope& operator=(const CodePageScope&) = delete;
-};
 
 TEST(StampCanvasText, DoubleByteCharacterIsOneCodeAndOneAdvance) {
     CodePageScope scope(949);
