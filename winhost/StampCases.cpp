@@ -88,6 +88,9 @@ std::vector<StampCase> MakeCases() {
         c.height = 140;
     }));
     add(With(Timecode("mono_m6", mono, -6.0f), [](StampCase& c) { c.height = 16; }));
+    // Wine's ':' in Liberation Serif 18 advances 3 pixels as GGO_BITMAP
+    // answers and 4 as GGO_METRICS and its extent count it.
+    add(With(Timecode("serif_18_box", serif, 18.0f), [](StampCase& c) { c.box = true; }));
 
     // Bold and italic.
     for (const char* face : {arial, serif, mono}) {
