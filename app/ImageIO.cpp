@@ -25,11 +25,16 @@ std::string Reason(std::string text) {
     return text.empty() ? "unknown error" : text;
 }
 
+// ".shot.0001.tempomark-PID-N.exr" for "shot.0001.exr": hidden, and the
+// extension stays last, since some writers look at it.
+std::string TempPrefixFor(const std::filesystem::path& path) {
+    return "." + path.stem().string() + ".tempomark-";
+}
+
 std::string TempPathFor(const std::filesystem::path& path) {
-    // The extension stays last: some writers look at it.
     std::filesystem::path temp = path;
-    temp.replace_filename("." + path.stem().string() + ".tempomark-" + std::to_string(getpid()) +
-                          "-" + std::to_string(tempCounter++) + path.extension().string());
+    temp.replace_filename(TempPrefixFor(path) + std::to_string(getpid()) + "-" +
+                          std::to_string(tempCounter++) + path.extension().string());
     return temp.string();
 }
 
@@ -65,6 +70,33 @@ bool Publish(const std::string& temp, const std::string& path, bool overwrite, s
 }
 
 } // namespace
+
+std::vector<Temporary> FindTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path p(path);
+    const std::string prefix = TempPrefixFor(p), ext = p.extension().string();
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    std::vector<Temporary> found;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) ||
+            name.compare(name.size() - ext.size(), ext.size(), ext)) {
+            continue;
+        }
+        // What lies between is "PID-N", nothing else.
+        const std::string middle =
+            name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+        const size_t dash = middle.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+            middle.find_first_not_of("0123456789-") != std::string::npos ||
+            middle.find('-', dash + 1) != std::string::npos || dash > 9) {
+            continue;
+        }
+        found.push_back({e.path().string(), std::stol(middle.substr(0, dash))});
+    }
+    return found;
+}
 
 void ConfigureImageLibrary() {
     OIIO::attribute("threads", 1);

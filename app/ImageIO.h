@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tempomark {
 
@@ -33,6 +34,14 @@ Frame MakeFrame(std::unique_ptr<BitmapStorage> pixels);
 // follows path's extension; pixel type, channels and metadata follow the frame.
 // With overwrite false an existing path is left alone and reported.
 bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std::string& error);
+
+// A hidden temporary that WriteFrame made for path and never renamed: left by a
+// writer that was killed. pid is the writing process's id on its machine.
+struct Temporary {
+    std::string path;
+    long pid = 0;
+};
+std::vector<Temporary> FindTemporaries(const std::string& path);
 
 PixelType PixelTypeOf(OIIO::TypeDesc type);
 OIIO::TypeDesc TypeDescOf(PixelType type);

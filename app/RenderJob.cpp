@@ -1,10 +1,13 @@
 #include "app/RenderJob.h"
 
+#include "app/FrameOutputs.h"
 #include "app/SyntheticClip.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -108,6 +111,32 @@ std::vector<int> FindFrames(const FramePattern& pattern) {
     return frames;
 }
 
+ResumePlan SkipCompleteOutputs(RenderOptions& o) {
+    ResumePlan plan;
+    std::string error;
+    const auto out = FramePattern::Parse(o.output, error);
+    if (!out) {
+        return plan; // CheckRenderPlan names the fault
+    }
+    const OutputCount count = CountOutputs(*out, o.frames);
+    const std::set<int> complete(count.complete.begin(), count.complete.end());
+    std::erase_if(o.frames, [&](int f) { return complete.count(f) != 0; });
+    for (const auto& [frame, why] : count.incomplete) {
+        o.replace.insert(frame);
+    }
+    plan.complete = count.complete;
+    plan.redo = count.incomplete;
+    for (int f : o.frames) {
+        for (const Temporary& t : FindTemporaries(out->Path(f))) {
+            if (t.pid > 0 && t.pid != getpid() && kill(pid_t(t.pid), 0) != 0 && errno == ESRCH &&
+                std::remove(t.path.c_str()) == 0) {
+                ++plan.temporariesRemoved;
+            }
+        }
+    }
+    return plan;
+}
+
 std::string CheckRenderPlan(const RenderOptions& o) {
     std::string error;
     if (o.frames.empty()) {
@@ -149,7 +178,7 @@ std::string CheckRenderPlan(const RenderOptions& o) {
                    ") would overwrite an input frame; choose another output pattern";
         }
         std::error_code ec;
-        if (!o.overwrite && fs::exists(path, ec)) {
+        if (!o.overwrite && o.replace.count(f) == 0 && fs::exists(path, ec)) {
             return "the output \"" + path + "\" (frame " + std::to_string(f) +
                    ") exists; use --overwrite to replace existing outputs";
         }
@@ -183,7 +212,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     if (!o.input.empty()) {
         in = FramePattern::Parse(o.input, error);
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     const int tpf = ip->GetTicksPerFrame();
     ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));
@@ -226,7 +255,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     };
     job.encode = [&](int frame, const Frame& f, std::string& why) {
         const std::string path = out->Path(frame);
-        if (!WriteFrame(path, f, o.overwrite, why)) {
+        if (!WriteFrame(path, f, o.overwrite || o.replace.count(frame) != 0, why)) {
             why = "cannot write \"" + path + "\": " + why;
             return false;
         }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct RenderOptions {
     int width = 1920, height = 1080; // synthetic frames
     int workers = 1;
     bool overwrite = false;
+    std::set<int> replace; // frames whose existing output is incomplete: written over
     bool keepGoing = false;
     bool progress = false; // a bar on stderr
     bool quiet = false;
@@ -39,6 +41,18 @@ struct RenderResult {
 // names that would replace inputs or each other, outputs that exist. Makes
 // missing output folders. An empty result means go; otherwise the reason.
 std::string CheckRenderPlan(const RenderOptions& o);
+
+// A resumed job (render --skip-existing): the frames whose outputs are complete
+// are dropped from o.frames, and those whose output exists but is incomplete
+// stay and may be written over. The hidden temporaries of the frames still to
+// render are removed when the process that wrote them is no longer running on
+// this machine. Returns the frames dropped and those redone.
+struct ResumePlan {
+    std::vector<int> complete;
+    std::vector<std::pair<int, std::string>> redo; // frame and why its output is incomplete
+    int temporariesRemoved = 0;
+};
+ResumePlan SkipCompleteOutputs(RenderOptions& o);
 
 // Runs the job; each filter is called once a frame, in order, on this thread.
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters);

@@ -1,5 +1,7 @@
 #include "app/Scene.h"
 
+#include "app/TextFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -420,18 +422,13 @@ std::optional<Scene> ParseScene(const std::string& text, const std::string& name
 }
 
 std::optional<Scene> LoadScene(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the scene: " + std::strerror(errno);
+    std::string why;
+    const auto text = ReadTextFile(path, why);
+    if (!text) {
+        error = path + ": cannot open the scene: " + why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the scene: " + std::strerror(errno);
-        return std::nullopt;
-    }
-    return ParseScene(text.str(), path, error);
+    return ParseScene(*text, path, error);
 }
 
 std::string SceneToJson(const Scene& s) {
@@ -478,25 +475,9 @@ std::string SceneToJson(const Scene& s) {
 }
 
 bool SaveScene(const std::string& path, const Scene& scene, std::string& error) {
-    const std::string temp = path + ".tempomark-" + std::to_string(getpid()) + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = path + ": cannot write the scene: " + std::strerror(errno);
-            return false;
-        }
-        out << SceneToJson(scene);
-        out.flush();
-        if (!out) {
-            error = path + ": cannot write the scene: " + std::strerror(errno);
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot write the scene: " + std::strerror(errno);
-        std::remove(temp.c_str());
+    std::string why;
+    if (!WriteFileAtomically(path, SceneToJson(scene), why)) {
+        error = path + ": cannot write the scene: " + why;
         return false;
     }
     return true;

@@ -2,8 +2,8 @@
 // key interface, so every value and key moves as its bytes.
 #include "app/SceneBinding.h"
 
-#include "host/Control.h"
-#include "host/TrackViewNode.h"
+#include <tempohost/Control.h>
+#include <tempohost/TrackViewNode.h>
 
 namespace tempomark {
 
@@ -74,7 +74,7 @@ bool RestoreTracks(ImageFilter& filter, const SceneFilter& entry, std::string& e
 
 void CaptureTracks(ImageFilter& filter, SceneFilter& entry) {
     entry.tracks.clear();
-    ITrackViewNode* node = filter.Node();
+    HostTrackViewNode* node = GetHostTrackViewNode(filter.Node());
     if (node == nullptr) {
         return;
     }

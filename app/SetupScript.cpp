@@ -2,10 +2,11 @@
 
 #include "app/TimecodeRecord.h"
 
-#include "host/CustomControls.h"
-#include "host/Hold.h"
-#include "host/Interface.h"
 #include "ui/resource.h"
+
+#include <tempohost/CustomControls.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 #include <tempowin/automation.h>
 #include <tempowin/comdlg.h>
@@ -316,7 +317,7 @@ std::optional<std::vector<SetupStep>> ParseSetupSteps(const std::vector<std::str
 SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupStep>& steps,
                        const std::function<void(HWND)>& beforeClose) {
     SetupRun run;
-    Interface* host = GetMainInterface();
+    HostInterface* host = GetHostInterface();
     size_t next = 0;
     bool closing = false;
     const SetupStep* pendingFont = nullptr;
@@ -403,7 +404,7 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
     });
     run.result = filter.ShowControl(owner);
     // What the dialog left open is the host's to close.
-    theHold.AcceptAll("Parameter Change");
+    theHostHold.AcceptAll("Parameter Change");
     return run;
 }
 

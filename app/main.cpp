@@ -1,6 +1,7 @@
 // tempomark: the command-line host. Renders image sequences through the
 // Tempomark filter, keeps scenes, and tells what the plug-in holds.
 #include "app/AboutCommand.h"
+#include "app/FarmCommand.h"
 #include "app/FramePattern.h"
 #include "app/ImageIO.h"
 #include "app/PluginHost.h"
@@ -9,9 +10,10 @@
 #include "app/SceneBinding.h"
 #include "app/SetupScript.h"
 #include "app/TimecodeRecord.h"
-#include "host/BitmapManager.h"
-#include "host/HostProcess.h"
-#include "host/Interface.h"
+
+#include <tempohost/BitmapManager.h>
+#include <tempohost/HostProcess.h>
+#include <tempohost/Interface.h>
 
 #include <CLI/CLI.hpp>
 
@@ -405,7 +407,7 @@ std::string Resolve(const std::string& pattern, const fs::path& base) {
 struct RenderArgs {
     std::string scene, input, output, frames, outputDir;
     int jobs = 0;
-    bool overwrite = false, keepGoing = false, quiet = false;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
 };
 
 int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
@@ -507,8 +509,33 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     o.quiet = a.quiet;
     o.progress = !a.quiet && isatty(STDERR_FILENO);
     o.cancel = &cancelRequested;
+    ResumePlan resumed;
+    if (a.skipExisting) {
+        resumed = SkipCompleteOutputs(o);
+        if (!a.quiet) {
+            for (const auto& [frame, why] : resumed.redo) {
+                std::fprintf(stderr,
+                             "tempomark: frame %d: the output is incomplete (%s); "
+                             "rendering it again\n",
+                             frame, why.c_str());
+            }
+            if (resumed.temporariesRemoved > 0) {
+                std::fprintf(stderr,
+                             "tempomark: removed %d hidden temporaries left by an interrupted "
+                             "run\n",
+                             resumed.temporariesRemoved);
+            }
+        }
+        if (o.frames.empty()) {
+            if (!a.quiet) {
+                std::printf("Nothing to render: all %zu outputs are complete\n",
+                            resumed.complete.size());
+            }
+            return 0;
+        }
+    }
 
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(scene.frameRate);
     ip->SetTime(TimeValue(ip->GetTicksPerFrame() * scene.currentFrame));
     std::vector<FilterPtr> filters;
@@ -529,8 +556,12 @@ int RunRenderCommand(const RenderArgs& a, const std::string& pluginPath) {
     filters.clear();
     if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
-        std::printf("Rendered %d frames to %s\n", r.stats.written,
+        std::printf("Rendered %d frames to %s", r.stats.written,
                     (outDir.empty() ? std::string(".") : outDir.string()).c_str());
+        if (!resumed.complete.empty()) {
+            std::printf("; %zu were complete already", resumed.complete.size());
+        }
+        std::printf("\n");
     }
     return r.exitCode;
 }
@@ -643,7 +674,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
     if (!plugin) {
         return code;
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(scene.frameRate);
     ip->SetAnimRange(Interval(ip->GetTicksPerFrame() * scene.firstFrame,
                               ip->GetTicksPerFrame() * scene.lastFrame));
@@ -655,7 +686,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
     ImageFilter& filter = *filters[size_t(a.filter - 1)];
 
     HWND main = MakeMainWindow();
-    TheManager->SetAppWnd(main);
+    theHostManager.SetAppWnd(main);
     tempowin::SnapshotImage picture;
     bool pictured = false;
     const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
@@ -663,7 +694,7 @@ int RunSetupCommand(const SetupArgs& a, const std::string& pluginPath) {
             pictured = tempowin::SnapshotWindow(dialog, picture);
         }
     });
-    TheManager->SetAppWnd(nullptr);
+    theHostManager.SetAppWnd(nullptr);
     DestroyWindow(main);
     if (run.result == -1) {
         return Complain(kExitFailed, "the filter's setup dialog could not be opened");
@@ -727,7 +758,13 @@ int main(int argc, char** argv) {
         ->add_option("-j,--jobs", ra.jobs,
                      "Frames decoded and encoded at once (default: all cores)")
         ->check(CLI::Range(1, 1024));
-    render->add_flag("--overwrite", ra.overwrite, "Replace outputs that exist");
+    CLI::Option* overwriteFlag =
+        render->add_flag("--overwrite", ra.overwrite, "Replace outputs that exist");
+    render
+        ->add_flag("--skip-existing", ra.skipExisting,
+                   "Render only the outputs that are missing or incomplete (zero-length or "
+                   "unreadable), as a rerun of an interrupted job or a retried chunk does")
+        ->excludes(overwriteFlag);
     render->add_flag("--keep-going", ra.keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", ra.quiet, "No progress bar and no summary");
@@ -814,6 +851,9 @@ int main(int argc, char** argv) {
                          "Write a picture of the about box as it appears (PNG, TIFF, ...)");
     aboutCmd->add_flag("--overwrite", aboutOverwrite, "Replace the picture if it exists");
 
+    FarmArgs farm;
+    AddFarmCommand(app, farm);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -824,6 +864,9 @@ int main(int argc, char** argv) {
     std::string error;
     if (render->parsed()) {
         return RunRenderCommand(ra, pluginPath);
+    }
+    if (farm.farm->parsed()) {
+        return RunFarmCommand(farm, pluginPath);
     }
     if (infoCmd->parsed()) {
         return RunInfo(pluginPath);

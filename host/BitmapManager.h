@@ -5,11 +5,16 @@
 
 class BitmapManager {
 public:
+    BitmapManager(const BitmapManager&) = delete;
+    BitmapManager& operator=(const BitmapManager&) = delete;
+
     // The host application's main window; null when it has none.
     HWND AppWnd() const { return appWindow; }
-    void SetAppWnd(HWND window) { appWindow = window; }
 
-private:
+protected:
+    BitmapManager() = default;
+    ~BitmapManager() = default;
+
     HWND appWindow = nullptr;
 };
 

@@ -55,12 +55,5 @@ protected:
     HWND dlgHandle = nullptr;
     int interactive = 0;
 
-    friend class ImageFilterHostAccess;
-};
-
-// What the host itself reads of a filter's base state.
-class ImageFilterHostAccess {
-public:
-    static Bitmap* Source(ImageFilter& f) { return f.srcmap; }
-    static ImageFilterInfo* Info(ImageFilter& f) { return f.ifi; }
+    friend class ImageFilterHostAccess; // the host's reading of this state
 };

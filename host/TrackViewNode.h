@@ -43,14 +43,4 @@ public:
     // Registering twice is registering once; unregistering an unknown object does nothing.
     virtual void RegisterTVNodeNotify(TVNodeNotify* notify) = 0;
     virtual void UnRegisterTVNodeNotify(TVNodeNotify* notify) = 0;
-
-    // Host side: the tracks in order.
-    virtual int NumItems() = 0;
-    // For an index outside 0 .. NumItems()-1: null, TrackId(), null.
-    virtual const char* GetName(int index) = 0;
-    virtual TrackId GetId(int index) = 0;
-    virtual Control* GetControllerByIndex(int index) = 0;
 };
-
-// A new empty node; the caller owns it.
-ITrackViewNode* CreateITrackViewNode();

@@ -1,7 +1,4 @@
-#include "host/BitmapManager.h"
+#include <tempohost/BitmapManager.h>
 
-namespace {
-BitmapManager theBitmapManager;
-}
-
-BitmapManager* TheManager = &theBitmapManager;
+HostBitmapManager theHostManager;
+BitmapManager* TheManager = &theHostManager;

@@ -1,7 +1,6 @@
-#include "host/Control.h"
-
-#include "host/Hold.h"
-#include "host/Interface.h"
+#include <tempohost/Control.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +11,7 @@
 #include <vector>
 
 KeyframeControl::~KeyframeControl() {
-    theHold.Discard(this);
+    theHostHold.Discard(this);
 }
 
 void KeyframeControl::Changed(Interval changed) {
@@ -73,7 +72,7 @@ template <int N> struct ControllerState {
 
 template <int N> class KeyedController;
 
-template <int N> class ControllerRestore : public RestoreObj {
+template <int N> class ControllerRestore : public OwnedRestoreObj {
 public:
     ControllerRestore(KeyedController<N>* c, const ControllerState<N>& s) : ctl(c), before(s) {}
     void Restore(int) override {
@@ -114,7 +113,7 @@ public:
         if (method == CTRL_RELATIVE) {
             v = Sum(Evaluate(t, ignored), v);
         }
-        if (GetMainInterface()->IsAnimateMode()) {
+        if (GetHostInterface()->IsAnimateMode()) {
             Mutate([&](State& s) { PutKey(s, t, v, s.defaultKind); });
             return;
         }
@@ -323,9 +322,9 @@ private:
     // One restore object per controller in each open level holds the state
     // from before the level's first change; later changes add nothing to it.
     template <typename F> void Mutate(F&& change) {
-        if (theHold.Holding() && recordedLevel != theHold.LevelSerial()) {
-            theHold.Put(new ControllerRestore<N>(this, state));
-            recordedLevel = theHold.LevelSerial();
+        if (theHostHold.Holding() && recordedLevel != theHostHold.LevelSerial()) {
+            theHostHold.Put(new ControllerRestore<N>(this, state));
+            recordedLevel = theHostHold.LevelSerial();
         }
         change(state);
         Changed(FOREVER());

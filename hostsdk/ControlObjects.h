@@ -6,7 +6,8 @@
 #include <windows.h>
 
 #include "host/ControlInterfaces.h"
-#include "host/CustomControls.h"
+
+#include <tempohost/CustomControls.h>
 
 #include <string>
 

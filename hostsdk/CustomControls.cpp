@@ -1,6 +1,6 @@
 // The host's custom controls as window classes, their interfaces, the
 // automation that drives them, and CenterWindow.
-#include "host/CustomControls.h"
+#include <tempohost/CustomControls.h>
 
 #include "hostsdk/ControlObjects.h"
 

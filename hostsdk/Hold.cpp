@@ -1,40 +1,41 @@
-#include "host/Hold.h"
+#include <tempohost/Hold.h>
 
 #include <algorithm>
 
-Hold theHold;
+HostHold theHostHold;
+Hold& theHold = theHostHold;
 
-Hold::Hold() = default;
-Hold::~Hold() = default;
+HostHold::HostHold() = default;
+HostHold::~HostHold() = default;
 
-void Hold::Begin() {
+void HostHold::Begin() {
     levels.push_back(Level{nextSerial++, {}});
 }
 
-int Hold::Holding() const {
+int HostHold::Holding() const {
     return !levels.empty() && restoring == 0;
 }
 
-void Hold::Put(RestoreObj* rob) {
+void HostHold::Put(RestoreObj* rob) {
     std::unique_ptr<RestoreObj> owned(rob);
     if (owned && Holding()) {
         levels.back().records.push_back(std::move(owned));
     }
 }
 
-void Hold::RestoreAll(Records& records, int isUndo) {
+void HostHold::RestoreAll(Records& records, int isUndo) {
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         (*it)->Restore(isUndo);
     }
 }
 
-void Hold::RedoAll(Records& records) {
+void HostHold::RedoAll(Records& records) {
     for (auto& r : records) {
         r->Redo();
     }
 }
 
-void Hold::Accept(const char* name) {
+void HostHold::Accept(const char* name) {
     if (levels.empty()) {
         return;
     }
@@ -52,7 +53,7 @@ void Hold::Accept(const char* name) {
     redoEntries.clear();
 }
 
-void Hold::Cancel() {
+void HostHold::Cancel() {
     if (levels.empty()) {
         return;
     }
@@ -64,19 +65,19 @@ void Hold::Cancel() {
     levels.pop_back();
 }
 
-void Hold::AcceptAll(const char* name) {
+void HostHold::AcceptAll(const char* name) {
     while (!levels.empty()) {
         Accept(name);
     }
 }
 
-void Hold::CancelAll() {
+void HostHold::CancelAll() {
     while (!levels.empty()) {
         Cancel();
     }
 }
 
-bool Hold::Undo() {
+bool HostHold::Undo() {
     if (!levels.empty() || undoEntries.empty()) {
         return false;
     }
@@ -89,7 +90,7 @@ bool Hold::Undo() {
     return true;
 }
 
-bool Hold::Redo() {
+bool HostHold::Redo() {
     if (!levels.empty() || redoEntries.empty()) {
         return false;
     }
@@ -102,25 +103,27 @@ bool Hold::Redo() {
     return true;
 }
 
-std::string Hold::UndoName() const {
+std::string HostHold::UndoName() const {
     return undoEntries.empty() ? "" : undoEntries.back().name;
 }
-std::string Hold::RedoName() const {
+std::string HostHold::RedoName() const {
     return redoEntries.empty() ? "" : redoEntries.back().name;
 }
 
-void Hold::ClearHistory() {
+void HostHold::ClearHistory() {
     undoEntries.clear();
     redoEntries.clear();
 }
 
-void Hold::Discard(const void* owner) {
+void HostHold::Discard(const void* owner) {
     if (owner == nullptr) {
         return;
     }
     auto drop = [owner](Records& records) {
-        std::erase_if(
-            records, [owner](const std::unique_ptr<RestoreObj>& r) { return r->Owner() == owner; });
+        std::erase_if(records, [owner](const std::unique_ptr<RestoreObj>& r) {
+            const auto* owned = dynamic_cast<const OwnedRestoreObj*>(r.get());
+            return owned != nullptr && owned->Owner() == owner;
+        });
     };
     for (Level& level : levels) {
         drop(level.records);

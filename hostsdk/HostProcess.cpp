@@ -1,4 +1,4 @@
-#include "host/HostProcess.h"
+#include <tempohost/HostProcess.h>
 
 #include <malloc.h>
 

@@ -1,14 +1,14 @@
 #include "host/ImageFilter.h"
 
-#include "host/Interface.h"
-#include "host/TrackViewNode.h"
+#include <tempohost/Interface.h>
+#include <tempohost/TrackViewNode.h>
 
 ImageFilter::ImageFilter() = default;
 
 ImageFilter::~ImageFilter() {
     delete node;
     if (dlgHandle != nullptr) {
-        GetMainInterface()->UnregisterInteractiveDialog(dlgHandle);
+        GetHostInterface()->UnregisterInteractiveDialog(dlgHandle);
     }
 }
 
@@ -65,12 +65,12 @@ HWND ImageFilter::DlgHandle() {
 
 void ImageFilter::MakeDlgInteractive(HWND dialog) {
     if (dlgHandle != nullptr) {
-        GetMainInterface()->UnregisterInteractiveDialog(dlgHandle);
+        GetHostInterface()->UnregisterInteractiveDialog(dlgHandle);
     }
     dlgHandle = dialog;
     interactive = dialog != nullptr;
     if (dialog != nullptr) {
-        GetMainInterface()->RegisterInteractiveDialog(dialog);
+        GetHostInterface()->RegisterInteractiveDialog(dialog);
     }
 }
 

@@ -1,8 +1,8 @@
-#include "host/Interface.h"
+#include <tempohost/Interface.h>
 
 #include <algorithm>
 
-void Interface::SetTime(TimeValue t) {
+void HostInterface::SetTime(TimeValue t) {
     currentTime = t;
     // A dialog that ended without unregistering is forgotten; window handles
     // are never given out twice, so a dead one cannot name a new window.
@@ -17,7 +17,7 @@ void Interface::SetTime(TimeValue t) {
     }
 }
 
-bool Interface::SetFrameRate(int framesPerSecond) {
+bool HostInterface::SetFrameRate(int framesPerSecond) {
     if (framesPerSecond < 1 || framesPerSecond > TICKS_PER_SECOND ||
         TICKS_PER_SECOND % framesPerSecond != 0) {
         return false;
@@ -26,22 +26,26 @@ bool Interface::SetFrameRate(int framesPerSecond) {
     return true;
 }
 
-void Interface::RegisterInteractiveDialog(HWND dialog) {
+void HostInterface::RegisterInteractiveDialog(HWND dialog) {
     if (std::find(interactiveDialogs.begin(), interactiveDialogs.end(), dialog) ==
         interactiveDialogs.end()) {
         interactiveDialogs.push_back(dialog);
     }
 }
 
-void Interface::UnregisterInteractiveDialog(HWND dialog) {
+void HostInterface::UnregisterInteractiveDialog(HWND dialog) {
     std::erase(interactiveDialogs, dialog);
 }
 
-Interface* GetMainInterface() {
-    static Interface main;
+HostInterface* GetHostInterface() {
+    static HostInterface main;
     return &main;
 }
 
+Interface* GetMainInterface() {
+    return GetHostInterface();
+}
+
 int GetTicksPerFrame() {
-    return GetMainInterface()->GetTicksPerFrame();
+    return GetHostInterface()->GetTicksPerFrame();
 }

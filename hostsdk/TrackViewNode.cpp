@@ -1,6 +1,5 @@
-#include "host/TrackViewNode.h"
-
-#include "host/Control.h"
+#include <tempohost/Control.h>
+#include <tempohost/TrackViewNode.h>
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +8,7 @@
 
 namespace {
 
-class TrackViewNode final : public ITrackViewNode, private ControlListener {
+class TrackViewNode final : public HostTrackViewNode, private ControlListener {
 public:
     ~TrackViewNode() override {
         for (Track& track : tracks) {
@@ -102,6 +101,10 @@ private:
 
 } // namespace
 
-ITrackViewNode* CreateITrackViewNode() {
+HostTrackViewNode* CreateITrackViewNode() {
     return new TrackViewNode();
+}
+
+HostTrackViewNode* GetHostTrackViewNode(ITrackViewNode* node) {
+    return dynamic_cast<HostTrackViewNode*>(node);
 }

@@ -7,8 +7,9 @@
 
 #include "host/Bitmap.h"
 #include "host/Color.h"
-#include "host/Control.h"
 #include "host/TrackId.h"
+
+#include <tempohost/Control.h>
 
 #include <cstdint>
 #include <string>

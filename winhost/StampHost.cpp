@@ -1,12 +1,13 @@
 #include "winhost/StampHost.h"
 
 #include "host/ClassDesc.h"
-#include "host/Control.h"
 #include "host/ImageFilterInfo.h"
-#include "host/Interface.h"
 #include "host/TrackViewNode.h"
 #include "winhost/Platform.h"
 #include "winhost/PluginIdentity.h"
+
+#include <tempohost/Control.h>
+#include <tempohost/Interface.h>
 
 #include <cstdint>
 #include <cstring>
@@ -131,7 +132,7 @@ std::unique_ptr<Bitmap> RenderCase(const PluginLibrary& plugin, const StampCase&
         error = "code page " + std::to_string(c.codePage) + " is refused";
         return nullptr;
     }
-    Interface* ip = GetMainInterface();
+    HostInterface* ip = GetHostInterface();
     if (!ip->SetFrameRate(c.sceneRate)) {
         error = "scene rate " + std::to_string(c.sceneRate) + " is refused";
         return nullptr;

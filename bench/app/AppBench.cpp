@@ -6,7 +6,8 @@
 #include "app/PluginHost.h"
 #include "app/RenderJob.h"
 #include "app/SceneBinding.h"
-#include "host/HostProcess.h"
+
+#include <tempohost/HostProcess.h>
 
 #include <benchmark/benchmark.h>
 

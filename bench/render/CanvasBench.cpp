@@ -3,8 +3,9 @@
 //   build/release/bench/bench_canvas
 // Counters, per frame: copy_ms (the bare copy), canvas_ms (construction +
 // drawing + write-back), glyph_ms (DrawStampText alone), ratio (canvas / copy).
-#include "host/HostProcess.h"
 #include "render/StampCanvas.h"
+
+#include <tempohost/HostProcess.h>
 
 #include <tempowin/gdi.h>
 

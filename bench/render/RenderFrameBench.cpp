@@ -4,8 +4,9 @@
 // Counters, per frame: copy_ms, render_ms, ratio (render / copy); warm 1 runs
 // with the host's frame allocation settings, warm 0 with the C library's defaults.
 #include "filter/TimecodeFilter.h"
-#include "host/HostProcess.h"
-#include "host/Interface.h"
+
+#include <tempohost/HostProcess.h>
+#include <tempohost/Interface.h>
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     std::vector<unsigned char> copy(bytes);
 
-    GetMainInterface()->SetFrameRate(30);
+    GetHostInterface()->SetFrameRate(30);
     TimecodeFilter filter;
     filter.config.fontSize = 48.0f;
     filter.config.posX = 40;

@@ -11,11 +11,12 @@
 
 #include "host/Bitmap.h"
 #include "host/ClassDesc.h"
-#include "host/Control.h"
 #include "host/ImageFilter.h"
 #include "host/ImageFilterInfo.h"
-#include "host/Interface.h"
-#include "host/TrackViewNode.h"
+
+#include <tempohost/Control.h>
+#include <tempohost/Interface.h>
+#include <tempohost/TrackViewNode.h>
 
 #include <tempowin/codepage.h>
 #include <tempowin/module.h>
@@ -166,7 +167,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
     std::memcpy(block + kFaceNameOffset, face, std::strlen(face));
 
     // Process-wide host state starts each run the same.
-    Interface* host = GetMainInterface();
+    HostInterface* host = GetHostInterface();
     host->SetFrameRate(30);
     host->SetFrameRate(frameRate);
     TempoSetACP(codePage);
@@ -182,7 +183,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
     }
     if (withTracks) {
         filter->FilterUpdate();
-        ITrackViewNode* node = filter->Node();
+        HostTrackViewNode* node = GetHostTrackViewNode(filter->Node());
         for (int i = 0; node != nullptr && i < node->NumItems(); ++i) {
             KeyframeControl* track = GetKeyframeControl(node->GetControllerByIndex(i));
             if (track != nullptr) {

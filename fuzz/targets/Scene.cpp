@@ -9,7 +9,8 @@
 #include "app/PluginHost.h"
 #include "app/Scene.h"
 #include "app/SceneBinding.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +58,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
     }
 
     // The host's time as the render command sets it before binding.
-    Interface* host = GetMainInterface();
+    HostInterface* host = GetHostInterface();
     host->SetFrameRate(30);
     host->SetFrameRate(scene->frameRate);
     host->SetTime(TimeValue(uint32_t(host->GetTicksPerFrame()) * uint32_t(scene->currentFrame)));

@@ -4,6 +4,8 @@
 
 #include "host/Interface.h"
 
+#include <tempohost/ImageFilter.h>
+
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,10 +1,11 @@
 #include "filter/TimecodeFilter.h"
-#include "host/Control.h"
-#include "host/Hold.h"
-#include "host/Interface.h"
-#include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
 #include "support/HostState.h"
+
+#include <tempohost/Control.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
+#include <tempohost/TrackViewNode.h>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TrackDump DumpOf(Control* control) {
     return d;
 }
 
-std::vector<TrackDump> DumpAll(ITrackViewNode* node) {
+std::vector<TrackDump> DumpAll(HostTrackViewNode* node) {
     std::vector<TrackDump> all;
     for (int i = 0; i < node->NumItems(); ++i) {
         all.push_back(DumpOf(node->GetControllerByIndex(i)));
@@ -80,21 +81,21 @@ protected:
     void TearDown() override { Reset(); }
     static void Reset() {
         testsupport::ResetHostState();
-        Interface* main = GetMainInterface();
+        HostInterface* main = GetHostInterface();
         main->SetFrameRate(30);
         main->SetAnimRange(Interval(0, 100 * 160));
     }
-    static void Animate(bool on) { GetMainInterface()->SetAnimateMode(on); }
+    static void Animate(bool on) { GetHostInterface()->SetAnimateMode(on); }
 
     TimecodeFilter filter;
 };
 
 TEST_F(ParameterTracksTest, FirstUpdateMakesTheSixTracksSeededAtTimeZero) {
     // Seeding happens at time 0 whatever the current time is.
-    GetMainInterface()->SetTime(4800);
+    GetHostInterface()->SetTime(4800);
     Animate(true);
     filter.FilterUpdate();
-    ITrackViewNode* node = filter.Node();
+    HostTrackViewNode* node = GetHostTrackViewNode(filter.Node());
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(node->NumItems(), 6);
 
@@ -140,7 +141,7 @@ TEST_F(ParameterTracksTest, ColoursAreSeededThroughTheEightBitRoundTrip) {
 
 TEST_F(ParameterTracksTest, ASecondUpdateChangesNothing) {
     filter.FilterUpdate();
-    ITrackViewNode* node = filter.Node();
+    HostTrackViewNode* node = GetHostTrackViewNode(filter.Node());
     Animate(true);
     LONG x = 42;
     ASSERT_EQ(filter.SetTrackValueNow(kTrackX, &x, 320), 1);
@@ -188,7 +189,7 @@ TEST_F(ParameterTracksTest, PositionBitPatternsSurviveKeyEvaluationCopyAndUndo) 
         LONG other = 5;
         filter.SetTrackValueNow(kTrackX, &other, 320);
         theHold.Accept("Parameter Change");
-        ASSERT_TRUE(theHold.Undo());
+        ASSERT_TRUE(theHostHold.Undo());
         ASSERT_EQ(filter.GetTrackValueNow(kTrackX, &read, 320), 1);
         EXPECT_EQ(read, position);
     }
@@ -203,7 +204,7 @@ TEST_F(ParameterTracksTest, NowOperationsReadAtTheGivenOrTheCurrentTime) {
     Animate(true);
     float at0 = 1.0f, at800 = 2.0f;
     filter.SetTrackValueNow(kTrackValue, &at0, 0);
-    GetMainInterface()->SetTime(800);
+    GetHostInterface()->SetTime(800);
     filter.SetTrackValueNow(kTrackValue, &at800, -1);
     Animate(false);
     float v = 0.0f;
@@ -217,8 +218,8 @@ TEST_F(ParameterTracksTest, NowOperationsReadAtTheGivenOrTheCurrentTime) {
 TEST_F(ParameterTracksTest, OperationsPassTheirArgumentsToTheController) {
     auto* rec = new RecordingControl;
     filter.CreateNode()->AddController(rec, "X", kTrackX, -1);
-    GetMainInterface()->SetAnimRange(Interval(-160, 3200));
-    GetMainInterface()->SetTime(480);
+    GetHostInterface()->SetAnimRange(Interval(-160, 3200));
+    GetHostInterface()->SetTime(480);
 
     LONG x = 0;
     filter.GetTrackValueNow(kTrackX, &x, -1);
@@ -256,7 +257,7 @@ TEST_F(ParameterTracksTest, AtFrameReadsAtTheJobsFrameWithTheJobsInterval) {
         {30, {2147483647, 2147483647, 1}, 0, Interval(-160, -160)}, // 2^31 x 160 wraps to 0
     };
     for (const Case& k : cases) {
-        GetMainInterface()->SetFrameRate(k.fps);
+        GetHostInterface()->SetFrameRate(k.fps);
         ImageFilterInfo job = k.job;
         filter.SetFilterInfo(&job);
         float size = 0.0f;
@@ -284,7 +285,7 @@ TEST_F(ParameterTracksTest, MissingNodeOrTrackReturnsZeroAndLeavesTheDestination
         EXPECT_EQ(x, 1234);
         EXPECT_EQ(filter.scratchController, nullptr);
     }
-    EXPECT_EQ(filter.Node()->NumItems(), 0);
+    EXPECT_EQ(GetHostTrackViewNode(filter.Node())->NumItems(), 0);
 }
 
 TEST_F(ParameterTracksTest, AtFrameWithoutAJobRecordReadsNothing) {

@@ -1,7 +1,8 @@
-#include "host/Control.h"
-#include "host/Hold.h"
-#include "host/Interface.h"
 #include "support/HostState.h"
+
+#include <tempohost/Control.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,16 @@ float FromBits(uint32_t b) {
     return f;
 }
 
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public testsupport::FreshHostTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() { testsupport::ResetHostState(); }
-
     static std::unique_ptr<KeyframeControl> NewFloat() {
         return std::unique_ptr<KeyframeControl>(GetKeyframeControl(NewDefaultFloatController()));
     }
     // Sets raw bytes at t through the plug-in's path, keyed or not.
     static void Set(Control& c, TimeValue t, uint32_t bits, bool animate) {
-        GetMainInterface()->SetAnimateMode(animate);
+        GetHostInterface()->SetAnimateMode(animate);
         c.SetValue(t, &bits, 1, CTRL_ABSOLUTE);
-        GetMainInterface()->SetAnimateMode(false);
+        GetHostInterface()->SetAnimateMode(false);
     }
     static uint32_t Get(Control& c, TimeValue t, Interval* validOut = nullptr) {
         uint32_t bits = 0xDEADBEEF;
@@ -81,9 +78,9 @@ TEST_F(ControllerTest, EveryPatternSurvivesKeysEvaluationCopiesAndUndo) {
         Set(*c, 320, 0x12345678u, true);
         theHold.Accept("Change");
         EXPECT_EQ(Get(*c, 320), 0x12345678u);
-        ASSERT_TRUE(theHold.Undo());
+        ASSERT_TRUE(theHostHold.Undo());
         EXPECT_EQ(Get(*c, 320), bits) << "after undo";
-        ASSERT_TRUE(theHold.Redo());
+        ASSERT_TRUE(theHostHold.Redo());
         EXPECT_EQ(Get(*c, 320), 0x12345678u);
     }
 }
@@ -93,9 +90,9 @@ TEST_F(ControllerTest, ColorKeepsEachChannelsBytes) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->ValueSize(), 12);
     const uint32_t in[3] = {0x00000064u, 0xFFFFFFFFu, Bits(0.0038910506f)};
-    GetMainInterface()->SetAnimateMode(true);
+    GetHostInterface()->SetAnimateMode(true);
     c->SetValue(160, const_cast<uint32_t*>(in), 1, CTRL_ABSOLUTE);
-    GetMainInterface()->SetAnimateMode(false);
+    GetHostInterface()->SetAnimateMode(false);
     uint32_t out[3] = {};
     Interval valid;
     c->GetValue(160, out, valid, CTRL_ABSOLUTE);

@@ -1,7 +1,8 @@
-#include "host/Hold.h"
-#include "host/Control.h"
-#include "host/Interface.h"
 #include "support/HostState.h"
+
+#include <tempohost/Control.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 #include <gtest/gtest.h>
 
@@ -34,25 +35,23 @@ Dump DumpOf(const KeyframeControl& c) {
     return d;
 }
 
-class HoldTest : public ::testing::Test {
+class HoldTest : public testsupport::FreshHostTest {
 protected:
     void SetUp() override {
-        Reset();
+        FreshHostTest::SetUp();
         c.reset(GetKeyframeControl(NewDefaultFloatController()));
         const uint32_t constant = 0xFFFFFFFFu, a = 0x00000064u, b = 0x7FC00123u;
         c->SetConstantValue(&constant);
         c->SetKey(0, &a, KeyInterpolation::Constant);
         c->SetKey(160, &b, KeyInterpolation::Linear);
     }
-    void TearDown() override { Reset(); }
-    static void Reset() { testsupport::ResetHostState(); }
     // A burst of edits of every kind: values, new keys, deleted keys, interpolation.
     void EditEverything() {
-        GetMainInterface()->SetAnimateMode(true);
+        GetHostInterface()->SetAnimateMode(true);
         uint32_t v = 0x3F800000u;
         c->SetValue(0, &v, 1, CTRL_ABSOLUTE);
         c->SetValue(80, &v, 1, CTRL_ABSOLUTE);
-        GetMainInterface()->SetAnimateMode(false);
+        GetHostInterface()->SetAnimateMode(false);
         c->SetValue(40, &v, 1, CTRL_ABSOLUTE);
         c->DeleteKey(2);
         c->SetKeyInterpolation(0, KeyInterpolation::Smooth);
@@ -69,8 +68,8 @@ TEST_F(HoldTest, CancelRestoresKeysAndValuesExactly) {
     theHold.Cancel();
     EXPECT_EQ(DumpOf(*c), before);
     EXPECT_EQ(c->GetDefaultInterpolation(), KeyInterpolation::Smooth);
-    EXPECT_EQ(theHold.Depth(), 0);
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
+    EXPECT_EQ(theHostHold.Depth(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
 }
 
 TEST_F(HoldTest, AcceptMakesOneNamedEntryThatUndoReversesAndRedoReplays) {
@@ -79,16 +78,16 @@ TEST_F(HoldTest, AcceptMakesOneNamedEntryThatUndoReversesAndRedoReplays) {
     EditEverything();
     theHold.Accept("Parameter Change");
     const Dump after = DumpOf(*c);
-    ASSERT_EQ(theHold.NumUndoEntries(), 1);
-    EXPECT_EQ(theHold.UndoName(), "Parameter Change");
+    ASSERT_EQ(theHostHold.NumUndoEntries(), 1);
+    EXPECT_EQ(theHostHold.UndoName(), "Parameter Change");
 
-    ASSERT_TRUE(theHold.Undo());
+    ASSERT_TRUE(theHostHold.Undo());
     EXPECT_EQ(DumpOf(*c), before);
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
-    EXPECT_EQ(theHold.RedoName(), "Parameter Change");
-    ASSERT_TRUE(theHold.Redo());
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
+    EXPECT_EQ(theHostHold.RedoName(), "Parameter Change");
+    ASSERT_TRUE(theHostHold.Redo());
     EXPECT_EQ(DumpOf(*c), after);
-    EXPECT_FALSE(theHold.Redo());
+    EXPECT_FALSE(theHostHold.Redo());
 }
 
 TEST_F(HoldTest, NestedLevelsCloseInnermostFirst) {
@@ -99,20 +98,20 @@ TEST_F(HoldTest, NestedLevelsCloseInnermostFirst) {
     const Dump outerEdit = DumpOf(*c);
     theHold.Begin();
     c->SetValue(0, &two, 1, CTRL_ABSOLUTE);
-    EXPECT_EQ(theHold.Depth(), 2);
+    EXPECT_EQ(theHostHold.Depth(), 2);
     theHold.Cancel();
     EXPECT_EQ(DumpOf(*c), outerEdit) << "inner Cancel takes back only the inner change";
 
     theHold.Begin();
     c->SetValue(0, &two, 1, CTRL_ABSOLUTE);
     theHold.Accept("inner");
-    EXPECT_EQ(theHold.Depth(), 1);
-    EXPECT_EQ(theHold.NumUndoEntries(), 0) << "an inner Accept makes no entry";
-    EXPECT_FALSE(theHold.Undo()) << "no undo while a level is open";
+    EXPECT_EQ(theHostHold.Depth(), 1);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0) << "an inner Accept makes no entry";
+    EXPECT_FALSE(theHostHold.Undo()) << "no undo while a level is open";
     theHold.Accept("outer");
-    ASSERT_EQ(theHold.NumUndoEntries(), 1);
-    EXPECT_EQ(theHold.UndoName(), "outer");
-    ASSERT_TRUE(theHold.Undo());
+    ASSERT_EQ(theHostHold.NumUndoEntries(), 1);
+    EXPECT_EQ(theHostHold.UndoName(), "outer");
+    ASSERT_TRUE(theHostHold.Undo());
     EXPECT_EQ(DumpOf(*c), start);
 }
 
@@ -121,7 +120,7 @@ TEST_F(HoldTest, EmptyOrUnopenedHoldsLeaveNoTrace) {
     theHold.Cancel();
     theHold.Begin();
     theHold.Accept("nothing changed");
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
 
     struct Counted : RestoreObj {
         int* deaths;
@@ -140,11 +139,11 @@ TEST_F(HoldTest, ANewEntryClearsRedo) {
     theHold.Begin();
     c->SetValue(0, &one, 1, CTRL_ABSOLUTE);
     theHold.Accept("first");
-    ASSERT_TRUE(theHold.Undo());
+    ASSERT_TRUE(theHostHold.Undo());
     theHold.Begin();
     c->SetValue(160, &one, 1, CTRL_ABSOLUTE);
     theHold.Accept("second");
-    EXPECT_EQ(theHold.NumRedoEntries(), 0);
+    EXPECT_EQ(theHostHold.NumRedoEntries(), 0);
 }
 
 TEST_F(HoldTest, AControllerThatGoesAwayTakesItsRecordsWithIt) {
@@ -156,8 +155,8 @@ TEST_F(HoldTest, AControllerThatGoesAwayTakesItsRecordsWithIt) {
     c->SetValue(0, &one, 1, CTRL_ABSOLUTE);
     c.reset();
     theHold.Cancel();
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
-    EXPECT_FALSE(theHold.Undo());
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
+    EXPECT_FALSE(theHostHold.Undo());
 }
 
 TEST_F(HoldTest, AcceptAllClosesEveryLevelAsOneEntry) {
@@ -166,10 +165,10 @@ TEST_F(HoldTest, AcceptAllClosesEveryLevelAsOneEntry) {
     theHold.Begin();
     theHold.Begin();
     c->SetValue(0, &one, 1, CTRL_ABSOLUTE);
-    theHold.AcceptAll("Parameter Change");
-    EXPECT_EQ(theHold.Depth(), 0);
-    ASSERT_EQ(theHold.NumUndoEntries(), 1);
-    ASSERT_TRUE(theHold.Undo());
+    theHostHold.AcceptAll("Parameter Change");
+    EXPECT_EQ(theHostHold.Depth(), 0);
+    ASSERT_EQ(theHostHold.NumUndoEntries(), 1);
+    ASSERT_TRUE(theHostHold.Undo());
     EXPECT_EQ(DumpOf(*c), start);
 }
 

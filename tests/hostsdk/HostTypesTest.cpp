@@ -1,7 +1,8 @@
 #include "host/Color.h"
 #include "host/CStr.h"
 #include "host/ImageFilter.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 #include "support/VtableSlot.h"
 
@@ -39,7 +40,7 @@ TEST(Color, FromPackedTakesRedFromTheLowByte) {
 }
 
 TEST(Interface, TicksPerFrameFollowTheFrameRate) {
-    Interface& main = *GetMainInterface();
+    HostInterface& main = *GetHostInterface();
     EXPECT_TRUE(main.SetFrameRate(30));
     EXPECT_EQ(GetTicksPerFrame(), 160);
     EXPECT_TRUE(main.SetFrameRate(24));

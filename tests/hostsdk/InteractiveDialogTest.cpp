@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "host/ImageFilter.h"
-#include "host/Interface.h"
+
+#include <tempohost/Interface.h>
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(InteractiveDialog, HearsEveryTimeChangeUntilItsWindowIsGone) {
     filter.MakeDlgInteractive(dialog);
     EXPECT_EQ(filter.IsInteractive(), 1);
     timesHeard.clear();
-    Interface* host = GetMainInterface();
+    HostInterface* host = GetHostInterface();
     host->SetTime(320);
     host->SetTime(-5);
     EXPECT_EQ(timesHeard, (std::vector<LPARAM>{320, -5}));

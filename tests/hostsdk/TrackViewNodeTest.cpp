@@ -1,8 +1,9 @@
-#include "host/TrackViewNode.h"
-#include "host/Control.h"
-#include "host/Hold.h"
 #include "host/Interface.h"
 #include "support/HostState.h"
+
+#include <tempohost/Control.h>
+#include <tempohost/Hold.h>
+#include <tempohost/TrackViewNode.h>
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,9 @@ public:
     ITrackViewNode* node = nullptr; // set: unregister at the first call
 };
 
-class TrackViewNodeTest : public ::testing::Test {
+class TrackViewNodeTest : public testsupport::FreshHostTest {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() { testsupport::ResetHostState(); }
-    std::unique_ptr<ITrackViewNode> node{CreateITrackViewNode()};
+    std::unique_ptr<HostTrackViewNode> node{CreateITrackViewNode()};
 };
 
 TEST_F(TrackViewNodeTest, TracksByIdNameAndPosition) {
@@ -91,9 +89,9 @@ TEST_F(TrackViewNodeTest, NotifiesOnEveryChangeIncludingUndoAndRedo) {
     x->SetValue(0, &v, 1, CTRL_ABSOLUTE);
     theHold.Cancel();
     EXPECT_EQ(n.calls.size(), 5u) << "change and cancel";
-    ASSERT_TRUE(theHold.Undo());
+    ASSERT_TRUE(theHostHold.Undo());
     EXPECT_EQ(n.calls.size(), 6u) << "undo";
-    ASSERT_TRUE(theHold.Redo());
+    ASSERT_TRUE(theHostHold.Redo());
     EXPECT_EQ(n.calls.size(), 7u) << "redo";
 
     node->UnRegisterTVNodeNotify(&n);

@@ -1,10 +1,11 @@
 #include "filter/TimecodeFilter.h"
-#include "host/Control.h"
 #include "host/CStr.h"
-#include "host/Interface.h"
 #include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
 #include "render/StampCanvas.h"
+
+#include <tempohost/Control.h>
+#include <tempohost/Interface.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ struct Job {
     Bitmap bitmap;
 
     explicit Job(int width = 320, int height = 60, int first = 0) : bitmap(Frame(width, height)) {
-        GetMainInterface()->SetFrameRate(30);
+        GetHostInterface()->SetFrameRate(30);
         info.jobFirstFrame = first;
         info.jobLastFrame = first + 47;
         info.jobFrameIndex = 0;

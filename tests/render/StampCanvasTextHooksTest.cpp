@@ -115,13 +115,13 @@ int Observe(void* context, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 class MemoryFailure : public ::testing::Test {
 protected:
     void SetUp() override {
-        TempoSetMessageBoxObserver(Observe, &observed);
+        TempoAddMessageBoxObserver(Observe, &observed);
         objects = TempoGdiObjectCount();
         blocks = TempoGlobalBlockCount();
     }
     void TearDown() override {
         TempoFailGlobalAlloc(0);
-        TempoSetMessageBoxObserver(nullptr, nullptr);
+        TempoRemoveMessageBoxObserver(Observe, &observed);
         EXPECT_EQ(TempoGdiObjectCount(), objects) << "a GDI object was left behind";
         EXPECT_EQ(TempoGlobalBlockCount(), blocks) << "a glyph buffer was left behind";
     }
@@ -151,7 +151,7 @@ TEST_F(MemoryFailure, SecondBufferFailingKeepsTheGlyphsAlreadyDrawn) {
     TempoFailGlobalAlloc(4); // the second character's buffer B
     Stamp(failed, 1, 1, "42", Font(20));
     ExpectTheMessage(NULL);
-    TempoSetMessageBoxObserver(nullptr, nullptr);
+    TempoRemoveMessageBoxObserver(Observe, &observed);
     Bitmap firstOnly = PatternFrame(60, 30);
     Stamp(firstOnly, 1, 1, "4", Font(20));
     EXPECT_EQ(ReadPixels(failed), ReadPixels(firstOnly));

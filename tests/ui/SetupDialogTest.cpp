@@ -15,12 +15,8 @@
 #include <tempowin/comdlg.h>
 
 #include "filter/TimecodeFilter.h"
-#include "host/BitmapManager.h"
 #include "host/Control.h"
 #include "host/ControlInterfaces.h"
-#include "host/CustomControls.h"
-#include "host/Hold.h"
-#include "host/Interface.h"
 #include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
 #include "support/HostState.h"
@@ -29,6 +25,11 @@
 #include "ui/SetupDialog.h"
 #include "ui/TrackChangeNotifier.h"
 #include "win32/ModuleHandles.h"
+
+#include <tempohost/BitmapManager.h>
+#include <tempohost/CustomControls.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 namespace {
 
@@ -82,15 +83,15 @@ protected:
         RegisterClassA(&wc);
         host = CreateWindowExA(0, "SetupTestHost", "Host", WS_OVERLAPPED | WS_VISIBLE, 100, 50, 900,
                                700, nullptr, nullptr, nullptr, nullptr);
-        TheManager->SetAppWnd(host);
+        theHostManager.SetAppWnd(host);
         testsupport::ResetHostState();
-        main = GetMainInterface();
+        main = GetHostInterface();
         filter = std::make_unique<TimecodeFilter>();
     }
     void TearDown() override {
         filter.reset();
         testsupport::ResetHostState();
-        TheManager->SetAppWnd(nullptr);
+        theHostManager.SetAppWnd(nullptr);
         DestroyWindow(host);
         SetTestModuleInstance(nullptr);
     }
@@ -124,7 +125,7 @@ protected:
     }
 
     HWND host = nullptr;
-    Interface* main = nullptr;
+    HostInterface* main = nullptr;
     std::unique_ptr<TimecodeFilter> filter;
 };
 
@@ -300,8 +301,8 @@ TEST_F(SetupDialogTest, OkStoresThePlainSettings) {
     EXPECT_EQ(c.logFont.lfWeight, FW_BOLD);
     EXPECT_EQ(c.logFont.lfItalic, 1);
     // Nothing of this is animated: no hold was made.
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
-    EXPECT_EQ(theHold.Depth(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
+    EXPECT_EQ(theHostHold.Depth(), 0);
 }
 
 TEST_F(SetupDialogTest, AnOverlongPrefixIsCutTo255Characters) {
@@ -326,7 +327,7 @@ TEST_F(SetupDialogTest, CancelPutsTheRecordBackWhileADraggedTrackKeepsItsEdit) {
     for (const auto& path : kCancelPaths) {
         SCOPED_TRACE(path.name);
         filter = std::make_unique<TimecodeFilter>();
-        theHold.ClearHistory();
+        theHostHold.ClearHistory();
         static TimecodeConfig saved;
         static LONG dragged;
         auto cancel = path.cancel;
@@ -349,9 +350,9 @@ TEST_F(SetupDialogTest, CancelPutsTheRecordBackWhileADraggedTrackKeepsItsEdit) {
         EXPECT_TRUE(SameBytes(filter->config, saved));
         EXPECT_EQ(filter->config.posX, 0);
         EXPECT_EQ(Track<LONG>(kTrackX, 0), 5);
-        EXPECT_EQ(theHold.NumUndoEntries(), 1);
-        EXPECT_EQ(theHold.UndoName(), "Parameter Change");
-        EXPECT_TRUE(theHold.Undo());
+        EXPECT_EQ(theHostHold.NumUndoEntries(), 1);
+        EXPECT_EQ(theHostHold.UndoName(), "Parameter Change");
+        EXPECT_TRUE(theHostHold.Undo());
         EXPECT_EQ(Track<LONG>(kTrackX, 0), 0);
     }
 }
@@ -368,8 +369,8 @@ TEST_F(SetupDialogTest, ASpinnerReleaseThatCancelsPutsTheTrackBack) {
     EXPECT_EQ(holdOpenAfter, 0);
     EXPECT_EQ(Track<float>(kTrackSize, 0), 30.0f);
     EXPECT_EQ(filter->config.fontSize, 30.0f);
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
-    EXPECT_EQ(theHold.Depth(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
+    EXPECT_EQ(theHostHold.Depth(), 0);
 }
 
 TEST_F(SetupDialogTest, AnAcceptedDragIsOneUndoEntryAndOkKeepsTheValue) {
@@ -381,8 +382,8 @@ TEST_F(SetupDialogTest, AnAcceptedDragIsOneUndoEntryAndOkKeepsTheValue) {
     EXPECT_EQ(Track<LONG>(kTrackY, 0), -4);
     EXPECT_EQ(filter->config.value, 1.5f);
     EXPECT_EQ(Track<float>(kTrackValue, 0), 1.5f);
-    EXPECT_EQ(theHold.NumUndoEntries(), 2);
-    EXPECT_EQ(theHold.Depth(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 2);
+    EXPECT_EQ(theHostHold.Depth(), 0);
 }
 
 TEST_F(SetupDialogTest, ANumberTypedIntoAParameterEditIsOneAcceptedChange) {
@@ -393,21 +394,21 @@ TEST_F(SetupDialogTest, ANumberTypedIntoAParameterEditIsOneAcceptedChange) {
               1);
     EXPECT_EQ(Track<LONG>(kTrackX, 480), 640);
     EXPECT_EQ(Track<float>(kTrackSize, 480), 36.0f);
-    EXPECT_EQ(theHold.NumUndoEntries(), 2);
-    EXPECT_EQ(theHold.UndoName(), "Parameter Change");
-    EXPECT_EQ(theHold.Depth(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 2);
+    EXPECT_EQ(theHostHold.UndoName(), "Parameter Change");
+    EXPECT_EQ(theHostHold.Depth(), 0);
 }
 
 TEST_F(SetupDialogTest, TheTimeFieldsWriteNoTrackAndOpenNoHold) {
     static int depth;
     EXPECT_EQ(Run({[](HWND d) { TempoSpinnerDrag(Item(d, IDC_MINUTES_SPIN), 3, TRUE); },
                    [](HWND d) { TempoSetEditText(Item(d, IDC_FRAMES_EDIT), "9"); },
-                   [](HWND) { depth = theHold.Depth(); }, [](HWND d) { Press(d, IDOK); }}),
+                   [](HWND) { depth = theHostHold.Depth(); }, [](HWND d) { Press(d, IDOK); }}),
               1);
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(filter->config.startMinutes, 3);
     EXPECT_EQ(filter->config.startFrames, 9);
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
 }
 
 TEST_F(SetupDialogTest, AColourChangeWritesThePickedColourSpreadOver16Bits) {
@@ -425,7 +426,7 @@ TEST_F(SetupDialogTest, AColourChangeWritesThePickedColourSpreadOver16Bits) {
     // Closing reads the swatches back through the host's Color.
     EXPECT_EQ(filter->config.textColor, Color(0u));
     EXPECT_EQ(filter->config.backColor, Color(0x00FF8000u));
-    EXPECT_EQ(theHold.NumUndoEntries(), 2);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 2);
 }
 
 TEST_F(SetupDialogTest, ACancelledColourPickLeavesTrackAndHistoryAsTheyWere) {
@@ -436,8 +437,8 @@ TEST_F(SetupDialogTest, ACancelledColourPickLeavesTrackAndHistoryAsTheyWere) {
              [](HWND d) { Press(d, IDOK); }}),
         1);
     EXPECT_EQ(Track<Color>(kTrackBackColor, 0), before);
-    EXPECT_EQ(theHold.NumUndoEntries(), 0);
-    EXPECT_EQ(theHold.Depth(), 0);
+    EXPECT_EQ(theHostHold.NumUndoEntries(), 0);
+    EXPECT_EQ(theHostHold.Depth(), 0);
 }
 
 TEST_F(SetupDialogTest, ATimeChangeRereadsTheTracksAndSetsTheKeyIndicators) {
@@ -545,10 +546,10 @@ TEST_F(SetupDialogTest, APaintWithoutATrackChangeReadsNothing) {
 TEST_F(SetupDialogTest, UndoAndRedoUnderTheOpenDialogReachItsControls) {
     static double afterUndo, afterRedo;
     Run({[](HWND d) { TempoSpinnerDrag(Item(d, IDC_X_SPIN), 7, TRUE); },
-         [](HWND) { theHold.Undo(); },
+         [](HWND) { theHostHold.Undo(); },
          [](HWND d) {
              afterUndo = StateOf(d, IDC_X_SPIN).value;
-             theHold.Redo();
+             theHostHold.Redo();
          },
          [](HWND d) {
              afterRedo = StateOf(d, IDC_X_SPIN).value;
@@ -566,9 +567,9 @@ TEST_F(SetupDialogTest, PressingWhileAHoldIsOpenBeginsASecondOneAndTheReleaseClo
              // A value change without a press opens a hold of its own.
              SendMessageA(d, WM_SPINNER_CHANGE, MAKEWPARAM(IDC_X_SPIN, 0), 0);
              SendMessageA(d, WM_SPINNER_BUTTONDOWN, MAKEWPARAM(IDC_X_SPIN, 0), 0);
-             depthDuring = theHold.Depth();
+             depthDuring = theHostHold.Depth();
              SendMessageA(d, WM_SPINNER_BUTTONUP, MAKEWPARAM(IDC_X_SPIN, 1), 0);
-             depthAfterRelease = theHold.Depth();
+             depthAfterRelease = theHostHold.Depth();
              holdOpenAfterRelease = dialogFilter->holdOpen;
              // With no hold open, a confirmed edit does nothing.
              SendMessageA(d, WM_CUSTEDIT_ENTER, MAKEWPARAM(IDC_X_EDIT, 0), 0);
@@ -578,7 +579,7 @@ TEST_F(SetupDialogTest, PressingWhileAHoldIsOpenBeginsASecondOneAndTheReleaseClo
     EXPECT_EQ(depthAfterRelease, 1);
     EXPECT_EQ(holdOpenAfterRelease, 0);
     // Closing the dialog leaves the first hold to the host.
-    EXPECT_EQ(theHold.Depth(), 1);
+    EXPECT_EQ(theHostHold.Depth(), 1);
 }
 
 TEST_F(SetupDialogTest, ACancelledFontDialogLeavesTheFontAsItWas) {

@@ -12,12 +12,13 @@
 
 #include "filter/TimecodeFilter.h"
 #include "host/ControlInterfaces.h"
-#include "host/CustomControls.h"
-#include "host/Hold.h"
-#include "host/Interface.h"
 #include "support/PluginModuleStub.h"
 #include "ui/resource.h"
 #include "win32/ModuleHandles.h"
+
+#include <tempohost/CustomControls.h>
+#include <tempohost/Hold.h>
+#include <tempohost/Interface.h>
 
 namespace {
 
@@ -80,12 +81,12 @@ protected:
         HINSTANCE instance = testing_support::MainProgramHandle();
         SetTestModuleInstance(instance);
         InitCustomControls(instance);
-        theHold.CancelAll();
-        GetMainInterface()->SetTime(0);
+        theHostHold.CancelAll();
+        GetHostInterface()->SetTime(0);
     }
     void TearDown() override {
-        theHold.CancelAll();
-        theHold.ClearHistory();
+        theHostHold.CancelAll();
+        theHostHold.ClearHistory();
         SetTestModuleInstance(nullptr);
     }
     void Run(std::vector<std::function<void(HWND)>> steps) {

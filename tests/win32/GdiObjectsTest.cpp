@@ -1,3 +1,4 @@
+// Fonts, brushes, pens and bitmaps behind their handles (gdi/Objects.cpp).
 #include "GdiTestSupport.h"
 
 #include <tempowin/gdi.h>
@@ -5,41 +6,9 @@
 
 #include <gtest/gtest.h>
 
-using gditest::Font;
-
 namespace {
 
-HWND FakeWindow(int n) {
-    return reinterpret_cast<HWND>(uintptr_t(0x1000 * n));
-}
-
-TEST(GdiDc, NullWindowGivesTheScreenContextReleasedOnce) {
-    const SIZE_T before = TempoGdiObjectCount();
-    HDC a = GetDC(NULL);
-    HDC b = GetDC(NULL);
-    ASSERT_NE(a, nullptr);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(ReleaseDC(NULL, a), 1);
-    EXPECT_EQ(ReleaseDC(NULL, a), 0);
-    EXPECT_EQ(ReleaseDC(NULL, b), 1);
-    EXPECT_EQ(TempoGdiObjectCount(), before);
-}
-
-TEST(GdiDc, WindowContextIsReleasedOnlyWithItsWindow) {
-    HDC dc = GetDC(FakeWindow(1));
-    ASSERT_NE(dc, nullptr);
-    EXPECT_EQ(ReleaseDC(FakeWindow(2), dc), 0);
-    EXPECT_EQ(ReleaseDC(NULL, dc), 0);
-    EXPECT_EQ(ReleaseDC(FakeWindow(1), dc), 1);
-}
-
-TEST(GdiDc, NewContextMeasuresWithTheSystemFont) {
-    HDC dc = GetDC(NULL);
-    TEXTMETRICA tm{};
-    EXPECT_TRUE(GetTextMetricsA(dc, &tm));
-    EXPECT_EQ(tm.tmHeight, 16);
-    ReleaseDC(NULL, dc);
-}
+using namespace gditest;
 
 TEST(GdiObjects, SelectObjectReturnsWhatItReplaces) {
     LOGFONTA lf = Font(20);
@@ -95,6 +64,34 @@ TEST(GdiObjects, StockFontsAreSharedAndSurviveDeletion) {
     EXPECT_NE(SelectObject(dc, gui), nullptr);
     ReleaseDC(NULL, dc);
     EXPECT_EQ(GetStockObject(12345), nullptr);
+}
+
+TEST(GdiObjects, ObjectsAreCountedAndDescribed) {
+    const SIZE_T before = TempoGdiObjectCount();
+    HBRUSH brush = CreateSolidBrush(kRed);
+    HPEN pen = CreatePen(PS_SOLID, 3, kBlue);
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 7, 5);
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(TempoGdiObjectCount(), before + 4);
+    LOGPEN lp{};
+    EXPECT_EQ(GetObjectA(pen, sizeof lp, &lp), int(sizeof lp));
+    EXPECT_EQ(lp.lopnWidth.x, 3);
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectA(bitmap, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 7);
+    EXPECT_EQ(bm.bmHeight, 5);
+    EXPECT_EQ(GetObjectType(bitmap), DWORD(OBJ_BITMAP));
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), bitmap);
+    EXPECT_EQ(GetPixel(dc, 6, 4), RGB(0, 0, 0)); // a new bitmap starts black
+    EXPECT_EQ(GetPixel(dc, 7, 4), CLR_INVALID);
+    SelectObject(dc, old);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_FALSE(DeleteObject(brush));
+    EXPECT_EQ(TempoGdiObjectCount(), before);
 }
 
 } // namespace

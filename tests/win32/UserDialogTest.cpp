@@ -419,21 +419,4 @@ TEST_F(UserDialogTest, NestedDialogsEachGetTheHook) {
     EXPECT_EQ(inner, 10);
 }
 
-TEST(MessageBoxLog, KeepsWhatEachBoxSaid) {
-    TempoClearMessageBoxes();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBoxA(nullptr, "Unable to allocate memory.", "Memory Error", MB_OK), IDOK);
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(TempoMessageBoxCount(), 1);
-    char text[64], caption[8];
-    UINT type = 99;
-    EXPECT_TRUE(TempoGetMessageBox(0, text, sizeof text, caption, sizeof caption, &type));
-    EXPECT_STREQ(text, "Unable to allocate memory.");
-    EXPECT_STREQ(caption, "Memory "); // cut to the buffer
-    EXPECT_EQ(type, static_cast<UINT>(MB_OK));
-    EXPECT_FALSE(TempoGetMessageBox(1, text, sizeof text, nullptr, 0, nullptr));
-    TempoClearMessageBoxes();
-    EXPECT_EQ(TempoMessageBoxCount(), 0);
-}
-
 } // namespace

@@ -87,12 +87,12 @@ TEST_F(UserWindowTest, ClassNamesAreCaseInsensitiveAndRegisteredOnce) {
     wc.lpfnWndProc = JournalProc;
     wc.lpszClassName = "JOURNALWINDOW";
     EXPECT_EQ(RegisterClassA(&wc), 0);
-    EXPECT_EQ(GetLastError(), 1410u); // ERROR_CLASS_ALREADY_EXISTS
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
     EXPECT_NE(Make("a", WS_POPUP, 0, 0, 10, 10), nullptr);
     EXPECT_EQ(
         CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
         nullptr);
-    EXPECT_EQ(GetLastError(), 1407u); // ERROR_CANNOT_FIND_WND_CLASS
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_CANNOT_FIND_WND_CLASS));
     WNDCLASSA info{};
     EXPECT_TRUE(GetClassInfoA(nullptr, "button", &info));
     EXPECT_STREQ(info.lpszClassName, "Button");
@@ -145,7 +145,7 @@ TEST_F(UserWindowTest, WindowBytesAreBoundsChecked) {
     EXPECT_EQ(GetWindowLongPtrA(w, 8), 33);
     SetLastError(0);
     EXPECT_EQ(GetWindowLongPtrA(w, 9), 0); // would read past the 16 bytes
-    EXPECT_EQ(GetLastError(), 1413u);      // ERROR_INVALID_INDEX
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_INDEX));
     EXPECT_EQ(SetWindowLongPtrA(w, 16, 1), 0);
     EXPECT_EQ(GetWindowLongPtrA(w, -100), 0);
     SetWindowLongPtrA(w, GWLP_USERDATA, 1234);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windef.h>
+#include <winerror.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -46,19 +47,6 @@ DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
 
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD error);
-#define ERROR_SUCCESS 0
-#define ERROR_FILE_NOT_FOUND 2
-#define ERROR_NOT_ENOUGH_MEMORY 8
-#define ERROR_INVALID_HANDLE 6
-#define ERROR_INVALID_PARAMETER 87
-#define ERROR_INSUFFICIENT_BUFFER 122
-#define ERROR_MOD_NOT_FOUND 126
-#define ERROR_PROC_NOT_FOUND 127
-#define ERROR_BAD_EXE_FORMAT 193
-#define ERROR_DLL_INIT_FAILED 1114
-#define ERROR_RESOURCE_DATA_NOT_FOUND 1812
-#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814
 
 // ANSI code page, which decides what isleadbyte and the GDI text calls read.
 UINT WINAPI GetACP(void);

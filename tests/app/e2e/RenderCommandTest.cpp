@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tempomark;
 namespace fs = std::filesystem;
@@ -56,7 +61,8 @@ TEST(RenderCommand, HelpOnEveryCommand) {
     Workspace w;
     for (const char* args :
          {"--help", "render --help", "scene --help", "scene new --help", "scene set --help",
-          "scene key --help", "scene show --help", "info --help"}) {
+          "scene key --help", "scene show --help", "info --help", "farm --help", "farm plan --help",
+          "farm slurm --help", "farm status --help", "farm wait --help", "farm retry --help"}) {
         const CommandResult r = Tempomark(w.dir, args);
         EXPECT_EQ(r.exitCode, 0) << args;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args;
@@ -278,4 +284,94 @@ TEST(RenderCommand, TheStampChangesItsBoxAndNothingElseInEveryPixelType) {
     for (const auto& b : boxes) {
         EXPECT_EQ(b, boxes.front());
     }
+}
+
+TEST(RenderCommand, SkipExistingFinishesAnInterruptedJobAsOneUninterruptedJob) {
+    Workspace w;
+    WriteSequence(w, "plate", "exr", PixelType::Half, 4, 1, 6);
+    MustRun(w, "scene new s.json --rate 24 --frames 1-6 --input plate.####.exr --output "
+               "out/o.####.exr --size 12 --position 3,4");
+    MustRun(w, "render s.json -q -o whole/o.####.exr");
+
+    // The aftermath of a killed run: some outputs whole, one zero-length, one
+    // unreadable, one missing, and hidden temporaries of a dead writer and of a live one.
+    MustRun(w, "render s.json -q --frames 1-3,6");
+    const auto written = fs::last_write_time(w / "out/o.0001.exr");
+    fs::resize_file(w / "out/o.0002.exr", 0);
+    WriteText(w / "out/o.0003.exr", "not an image");
+    const pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    waitpid(dead, nullptr, 0);
+    const std::string deadTemp = "out/.o.0004.tempomark-" + std::to_string(dead) + "-0.exr";
+    const std::string liveTemp = "out/.o.0005.tempomark-" + std::to_string(getpid()) + "-0.exr";
+    WriteText(w / deadTemp, "half a frame");
+    WriteText(w / liveTemp, "being written");
+
+    const CommandResult r = Tempomark(w.dir, "render s.json --skip-existing -j 2");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("frame 2: the output is incomplete (zero-length)"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("frame 3: the output is incomplete (unreadable"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("removed 1 hidden temporaries"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Rendered 4 frames to "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 2 were complete already"), std::string::npos) << r.out;
+    EXPECT_EQ(fs::last_write_time(w / "out/o.0001.exr"), written); // skipped, not rewritten
+
+    // Byte for byte the uninterrupted job's files; the live writer's temporary stays.
+    EXPECT_TRUE(fs::exists(w / liveTemp));
+    fs::remove(w / liveTemp);
+    for (int f = 1; f <= 6; ++f) {
+        const std::string name = "o.000" + std::to_string(f) + ".exr";
+        EXPECT_TRUE(Slurp(w / ("out/" + name)) == Slurp(w / ("whole/" + name))) << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(w / "out"), fs::directory_iterator()), 6);
+
+    const CommandResult again = Tempomark(w.dir, "render s.json --skip-existing");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("Nothing to render: all 6 outputs are complete"), std::string::npos)
+        << again.out;
+    EXPECT_EQ(Tempomark(w.dir, "render s.json --skip-existing --overwrite").exitCode, 2);
+}
+
+TEST(RenderCommand, AJobKilledMidwayResumesToTheBytesOfOneUninterruptedJob) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 24 --frames 1-8 --output out/o.####.png --frame-size "
+               "3840x2160");
+    MustRun(w, "render s.json -q -o whole/o.####.png");
+    const pid_t job = fork();
+    if (job == 0) {
+        if (chdir(w.dir.c_str()) != 0) {
+            _exit(126);
+        }
+        execl(TEMPOMARK_INSTALLED, TEMPOMARK_INSTALLED, "render", "s.json", "-q", "-j", "2",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(w / "out/o.0002.png") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(job, SIGKILL);
+    waitpid(job, nullptr, 0);
+    ASSERT_FALSE(fs::exists(w / "out/o.0008.png")) << "the job ended before it was killed";
+
+    const CommandResult r = Tempomark(w.dir, "render s.json --skip-existing");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(" were complete already"), std::string::npos) << r.out;
+    // The very files of the uninterrupted job, and nothing else: the killed
+    // job's hidden temporaries are gone.
+    std::vector<std::string> out, whole;
+    for (const auto& e : fs::directory_iterator(w / "out")) {
+        out.push_back(e.path().filename().string());
+        EXPECT_TRUE(Slurp(e.path().string()) == Slurp(w / ("whole/" + out.back()))) << out.back();
+    }
+    for (const auto& e : fs::directory_iterator(w / "whole")) {
+        whole.push_back(e.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(out, whole);
 }

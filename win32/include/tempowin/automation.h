@@ -55,15 +55,7 @@ BOOL TempoNotify(HWND dialog, int id, UINT code);
 // static shows from its module's resources; null when it shows none.
 const void* TempoStaticBitmap(HWND control, DWORD* size);
 
-// Message boxes. MessageBoxA reports every box here; the log keeps what each
-// one said for the automation (and tests) to read back.
-void TempoReportMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-int TempoMessageBoxCount(void);
-// Copies box `index` (0 = the first since the last clear); FALSE when there
-// is no such box. Any of the out pointers may be null.
-BOOL TempoGetMessageBox(int index, LPSTR text, int textMax, LPSTR caption, int captionMax,
-                        UINT* type);
-void TempoClearMessageBoxes(void);
+// Message boxes are watched and answered through tempowin/messagebox.h.
 
 #ifdef __cplusplus
 }

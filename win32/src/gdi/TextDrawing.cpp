@@ -1,11 +1,14 @@
 // Text output: the selected font's 1-bit glyphs plotted in the text colour,
 // with the colours, background mode and alignment of the device context.
+#include "base/RectArithmetic.h"
 #include "crt/CodePage.h"
-#include "gdi/Drawing.h"
+#include "gdi/Canvas.h"
+#include "gdi/font/Font.h"
 #include "gdi/GdiLock.h"
 
-#include <cstring>
+#include <algorithm>
 
+using namespace tempowin;
 using namespace tempowin::gdi;
 
 namespace {
@@ -109,74 +112,6 @@ bool DrawString(HDC dc, int x, int y, UINT codePage, const char* text, int count
 }
 
 } // namespace
-
-extern "C" COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr) {
-        return CLR_INVALID;
-    }
-    const COLORREF previous = context->drawing.textColor;
-    context->drawing.textColor = color & 0xFFFFFF;
-    return previous;
-}
-
-extern "C" COLORREF WINAPI GetTextColor(HDC dc) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    return context == nullptr ? CLR_INVALID : context->drawing.textColor;
-}
-
-extern "C" COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr) {
-        return CLR_INVALID;
-    }
-    const COLORREF previous = context->drawing.bkColor;
-    context->drawing.bkColor = color & 0xFFFFFF;
-    return previous;
-}
-
-extern "C" COLORREF WINAPI GetBkColor(HDC dc) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    return context == nullptr ? CLR_INVALID : context->drawing.bkColor;
-}
-
-extern "C" int WINAPI SetBkMode(HDC dc, int mode) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) {
-        return 0;
-    }
-    const int previous = context->drawing.bkMode;
-    context->drawing.bkMode = mode;
-    return previous;
-}
-
-extern "C" int WINAPI GetBkMode(HDC dc) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    return context == nullptr ? 0 : context->drawing.bkMode;
-}
-
-extern "C" UINT WINAPI SetTextAlign(HDC dc, UINT align) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    if (context == nullptr) {
-        return GDI_ERROR;
-    }
-    const UINT previous = context->drawing.textAlign;
-    context->drawing.textAlign = align;
-    return previous;
-}
-
-extern "C" UINT WINAPI GetTextAlign(HDC dc) {
-    std::lock_guard<std::mutex> lock(GdiLock());
-    DeviceContext* context = FindDeviceContext(dc);
-    return context == nullptr ? GDI_ERROR : context->drawing.textAlign;
-}
 
 extern "C" BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count) {
     if (count < 0 || (text == nullptr && count > 0)) {

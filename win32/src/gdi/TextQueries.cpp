@@ -1,9 +1,9 @@
 // Text metrics, text extent and glyph bitmaps of the font selected into a DC.
 // Character codes are read in the current ANSI code page.
 #include "crt/CodePage.h"
-#include "gdi/FontCache.h"
+#include "gdi/DeviceContext.h"
+#include "gdi/font/Font.h"
 #include "gdi/GdiLock.h"
-#include "gdi/GdiObjects.h"
 
 #include <windows.h>
 

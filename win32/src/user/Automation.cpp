@@ -1,31 +1,19 @@
-// The automation hook that answers modal dialogs, its input helpers, and the
-// log of message boxes.
+// The automation hook that answers modal dialogs, and its input helpers.
 #include <windows.h>
 
-#include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include <tempowin/automation.h>
-#include <tempowin/messagebox.h>
 
-#include "user/WindowManager.h"
+#include "user/Automation.h"
+#include "user/Window.h"
 
 namespace {
 
 std::mutex hookMutex;
 TempoAutomationProc hookProc = nullptr;
 void* hookContext = nullptr;
-
-struct MessageBoxRecord {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
-};
-std::mutex boxesMutex;
-std::vector<MessageBoxRecord> boxes;
 
 bool Usable(HWND hwnd) {
     return IsWindow(hwnd) && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
@@ -64,27 +52,6 @@ template <typename Match> HWND FindBelow(HWND root, const Match& match) {
         }
     }
     return nullptr;
-}
-
-// The log hears every message box through the box's observer; a host that
-// installs an observer of its own takes that place.
-int RecordMessageBox(void*, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    TempoReportMessageBox(owner, text, caption, type);
-    return 0; // the box keeps its own answer
-}
-
-const bool recorderInstalled = [] {
-    TempoSetMessageBoxObserver(RecordMessageBox, nullptr);
-    return true;
-}();
-
-void Copy(const std::string& from, LPSTR to, int max) {
-    if (to == nullptr || max <= 0) {
-        return;
-    }
-    size_t count = std::min(from.size(), static_cast<size_t>(max) - 1);
-    std::memcpy(to, from.data(), count);
-    to[count] = '\0';
 }
 
 } // namespace
@@ -192,34 +159,4 @@ extern "C" const void* TempoStaticBitmap(HWND control, DWORD* size) {
         *size = static_cast<DWORD>(w->control.bitmapResource.size());
     }
     return w->control.bitmapResource.data();
-}
-
-extern "C" void TempoReportMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    std::lock_guard lock(boxesMutex);
-    boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-}
-
-extern "C" int TempoMessageBoxCount(void) {
-    std::lock_guard lock(boxesMutex);
-    return static_cast<int>(boxes.size());
-}
-
-extern "C" BOOL TempoGetMessageBox(int index, LPSTR text, int textMax, LPSTR caption,
-                                   int captionMax, UINT* type) {
-    std::lock_guard lock(boxesMutex);
-    if (index < 0 || static_cast<size_t>(index) >= boxes.size()) {
-        return FALSE;
-    }
-    const MessageBoxRecord& box = boxes[static_cast<size_t>(index)];
-    Copy(box.text, text, textMax);
-    Copy(box.caption, caption, captionMax);
-    if (type) {
-        *type = box.type;
-    }
-    return TRUE;
-}
-
-extern "C" void TempoClearMessageBoxes(void) {
-    std::lock_guard lock(boxesMutex);
-    boxes.clear();
 }

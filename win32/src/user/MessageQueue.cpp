@@ -1,6 +1,7 @@
-// Per-thread message queues, sent and posted messages, and painting: a window
-// with a pending update gets WM_PAINT when no posted message is waiting.
-#include "user/WindowManager.h"
+// Per-thread message queues, sent and posted messages: a window with a
+// pending update gets WM_PAINT when no posted message is waiting.
+#include "user/Painting.h"
+#include "user/Window.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,8 +13,6 @@
 namespace tempowin::user {
 
 namespace {
-
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
 
 struct Queue {
     std::mutex mutex;
@@ -71,74 +70,7 @@ bool WindowAndAncestorsEnabled(HWND hwnd) {
     return true;
 }
 
-HWND PendingPaint(HWND filter) {
-    auto self = std::this_thread::get_id();
-    for (auto& w : AllWindows()) {
-        if (w->thread != self || !w->updatePending || w->destroying) {
-            continue;
-        }
-        if (filter != nullptr && w->handle != filter && !IsChild(filter, w->handle)) {
-            continue;
-        }
-        if (WindowAndAncestorsVisible(*w)) {
-            return w->handle;
-        }
-    }
-    return nullptr;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top) {
-        return RECT{};
-    }
-    return r;
-}
-
-bool Empty(const RECT& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
-
 } // namespace
-
-void InvalidateTree(Window& w, const RECT* clientRect, bool erase) {
-    RECT client;
-    GetClientRect(w.handle, &client);
-    RECT area = clientRect ? Intersect(*clientRect, client) : client;
-    if (Empty(area)) {
-        return;
-    }
-    if (w.updatePending) {
-        w.update =
-            RECT{std::min(w.update.left, area.left), std::min(w.update.top, area.top),
-                 std::max(w.update.right, area.right), std::max(w.update.bottom, area.bottom)};
-    } else {
-        w.update = area;
-        w.updatePending = true;
-    }
-    w.eraseBackground = w.eraseBackground || erase;
-    if (w.style & WS_CLIPCHILDREN) {
-        return;
-    }
-    std::vector<HWND> children = w.children;
-    for (HWND child : children) {
-        auto c = FindWindow(child);
-        if (!c) {
-            continue;
-        }
-        // The child's part of the area, in the child's client coordinates.
-        RECT insets = NonClientInsets(c->style, c->exStyle);
-        RECT inChild = Intersect(area, c->rect);
-        if (Empty(inChild)) {
-            continue;
-        }
-        LONG dx = c->rect.left + insets.left;
-        LONG dy = c->rect.top + insets.top;
-        RECT local{inChild.left - dx, inChild.top - dy, inChild.right - dx, inChild.bottom - dy};
-        InvalidateTree(*c, &local, erase);
-    }
-}
 
 } // namespace tempowin::user
 
@@ -147,7 +79,7 @@ using namespace tempowin::user;
 extern "C" LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto w = FindWindow(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     // The shared pointer keeps the record alive even if the window is
@@ -162,7 +94,7 @@ extern "C" BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     } else {
         auto w = FindWindow(hwnd);
         if (!w) {
-            SetLastError(kErrorInvalidWindowHandle);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         queue = QueueOf(w->thread);
@@ -233,7 +165,7 @@ extern "C" BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT f
 extern "C" BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (msg == nullptr ||
         (hwnd != nullptr && hwnd != reinterpret_cast<HWND>(-1) && !IsWindow(hwnd))) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return -1;
     }
     Queue& q = ThisQueue();
@@ -286,90 +218,7 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return CallWindowProcA(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-extern "C" BOOL WINAPI InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-    if (hwnd == nullptr) {
-        auto self = std::this_thread::get_id();
-        for (auto& w : AllWindows()) {
-            if (w->thread == self && !(w->style & WS_CHILD)) {
-                InvalidateTree(*w, nullptr, erase != FALSE);
-            }
-        }
-        return TRUE;
-    }
-    auto w = FindWindow(hwnd);
-    if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return FALSE;
-    }
-    InvalidateTree(*w, rect, erase != FALSE);
-    return TRUE;
-}
-
-extern "C" BOOL WINAPI ValidateRect(HWND hwnd, const RECT* rect) {
-    auto w = FindWindow(hwnd);
-    if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return FALSE;
-    }
-    // The update area is kept as one rectangle: it is validated when the
-    // rectangle given covers it.
-    if (rect == nullptr || (rect->left <= w->update.left && rect->top <= w->update.top &&
-                            rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
-        w->updatePending = false;
-        w->eraseBackground = false;
-        w->update = RECT{};
-    }
-    return TRUE;
-}
-
-extern "C" BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
-    auto w = FindWindow(hwnd);
-    if (!w) {
-        return FALSE;
-    }
-    if (rect) {
-        *rect = w->updatePending ? w->update : RECT{};
-    }
-    return w->updatePending;
-}
-
-extern "C" BOOL WINAPI UpdateWindow(HWND hwnd) {
-    auto w = FindWindow(hwnd);
-    if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return FALSE;
-    }
-    if (w->updatePending && WindowAndAncestorsVisible(*w)) {
-        SendMessageA(hwnd, WM_PAINT, 0, 0);
-    }
-    return TRUE;
-}
-
-// Painting draws on the window's own device context from the GDI layer.
-extern "C" HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
-    auto w = FindWindow(hwnd);
-    if (!w || paint == nullptr) {
-        SetLastError(kErrorInvalidWindowHandle);
-        return nullptr;
-    }
-    *paint = PAINTSTRUCT{};
-    paint->rcPaint = w->update;
-    bool erase = w->eraseBackground;
-    w->updatePending = false;
-    w->eraseBackground = false;
-    w->update = RECT{};
-    // Drawing is clipped to the update area, as on Windows.
-    paint->hdc = GetDC(hwnd);
-    IntersectClipRect(paint->hdc, paint->rcPaint.left, paint->rcPaint.top, paint->rcPaint.right,
-                      paint->rcPaint.bottom);
-    paint->fErase =
-        erase ? !SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) : FALSE;
-    return paint->hdc;
-}
-
-extern "C" BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-    if (paint != nullptr && paint->hdc != nullptr) {
-        ReleaseDC(hwnd, paint->hdc);
-    }
-    return TRUE;
+extern "C" LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam,
+                                          LPARAM lParam) {
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }

@@ -1,8 +1,10 @@
-// The frame and caption of a window, drawn on its window DC: the classic
-// raised frame, the caption bar with the window's text in bold, and the
-// close box of a window with a system menu.
-#include "user/Paint.h"
-#include "user/WindowManager.h"
+// The non-client area: the frame and caption insets of each style, and their
+// painting on the window DC: the classic raised frame, the caption bar with
+// the window's text in bold, and the close box of a window with a system menu.
+#include "user/NonClient.h"
+
+#include "user/Metrics.h"
+#include "user/Window.h"
 
 #include <cstring>
 
@@ -62,6 +64,25 @@ void PaintCaption(HDC dc, const Window& w, RECT bar, bool active) {
 }
 
 } // namespace
+
+RECT NonClientInsets(DWORD style, DWORD exStyle) {
+    int frame = 0;
+    if (style & WS_THICKFRAME) {
+        frame = kSizingFrame;
+    } else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
+        frame = kFixedFrame;
+    } else if (style & WS_BORDER) {
+        frame = 1;
+    }
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        frame += 2;
+    }
+    if (exStyle & WS_EX_STATICEDGE) {
+        frame += 1;
+    }
+    int caption = (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
+    return RECT{frame, frame + caption, frame, frame};
+}
 
 void PaintNonClient(HWND hwnd) {
     auto w = FindWindow(hwnd);

@@ -1,7 +1,7 @@
-// Rectangle arithmetic.
-#include <windows.h>
+// The rectangle calls, over the subset's one rectangle arithmetic.
+#include "base/RectArithmetic.h"
 
-#include <algorithm>
+#include <windows.h>
 
 extern "C" BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom) {
     if (rect == nullptr) {
@@ -24,7 +24,7 @@ extern "C" BOOL WINAPI CopyRect(LPRECT to, const RECT* from) {
 }
 
 extern "C" BOOL WINAPI IsRectEmpty(const RECT* rect) {
-    return rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top;
+    return rect == nullptr || tempowin::IsEmpty(*rect);
 }
 
 extern "C" BOOL WINAPI EqualRect(const RECT* a, const RECT* b) {
@@ -40,10 +40,7 @@ extern "C" BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy) {
     if (rect == nullptr) {
         return FALSE;
     }
-    rect->left += dx;
-    rect->right += dx;
-    rect->top += dy;
-    rect->bottom += dy;
+    *rect = tempowin::Offset(*rect, dx, dy);
     return TRUE;
 }
 
@@ -62,27 +59,14 @@ extern "C" BOOL WINAPI IntersectRect(LPRECT out, const RECT* a, const RECT* b) {
     if (out == nullptr || a == nullptr || b == nullptr) {
         return FALSE;
     }
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
-    if (IsRectEmpty(&r)) {
-        *out = RECT{};
-        return FALSE;
-    }
-    *out = r;
-    return TRUE;
+    *out = tempowin::Intersection(*a, *b);
+    return !tempowin::IsEmpty(*out);
 }
 
 extern "C" BOOL WINAPI UnionRect(LPRECT out, const RECT* a, const RECT* b) {
     if (out == nullptr || a == nullptr || b == nullptr) {
         return FALSE;
     }
-    if (IsRectEmpty(a)) {
-        *out = *b;
-    } else if (IsRectEmpty(b)) {
-        *out = *a;
-    } else {
-        *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top),
-                    std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
-    }
-    return !IsRectEmpty(out);
+    *out = tempowin::Union(*a, *b);
+    return !tempowin::IsEmpty(*out);
 }

@@ -3,8 +3,8 @@
 // into it at their places, clipped to their parents.
 #include <tempowin/snapshot.h>
 
-#include "gdi/Surface.h"
-#include "user/WindowManager.h"
+#include "gdi/WindowTarget.h"
+#include "user/Window.h"
 
 #include <cstdlib>
 #include <cstring>
