@@ -88,9 +88,14 @@ std::vector<StampCase> MakeCases() {
         c.height = 140;
     }));
     add(With(Timecode("mono_m6", mono, -6.0f), [](StampCase& c) { c.height = 16; }));
-    // Wine's ':' in Liberation Serif 18 advances 3 pixels as GGO_BITMAP
-    // answers and 4 as GGO_METRICS and its extent count it.
-    add(With(Timecode("serif_18_box", serif, 18.0f), [](StampCase& c) { c.box = true; }));
+    add(With(Timecode("serif_18_box", serif, 18.0f), [](StampCase& c) {
+        c.box = true;
+        c.wineDisagrees =
+            "Wine's ':' in Liberation Serif 18 advances 3 pixels by its GGO_BITMAP answer, which "
+            "moves the pen, and 4 by its GGO_METRICS answer, which its text extent adds up: its "
+            "box is 3 pixels wider than its text. Ours gives a glyph one advance, as the "
+            "documentation describes GLYPHMETRICS and the extent, so the box ends with the text.";
+    }));
 
     // Bold and italic.
     for (const char* face : {arial, serif, mono}) {
@@ -119,6 +124,10 @@ std::vector<StampCase> MakeCases() {
                  c.italic = 1;
                  c.box = true;
                  c.width = 240;
+                 c.wineDisagrees = "Wine's 'V' in Arial bold italic -26 advances 16 pixels by its "
+                                   "GGO_BITMAP answer and 17 by its GGO_METRICS answer, which its "
+                                   "text extent adds up: its box is 1 pixel wider than its text. "
+                                   "Ours gives a glyph one advance.";
              }));
 
     // Double-byte text: Shift-JIS and Unified Hangul, in the faces a user
@@ -204,6 +213,18 @@ std::vector<StampCase> MakeCases() {
         c.keys = {FloatKey(kTrackValue, 0, 1.0f), FloatKey(kTrackValue, 20, 2.0f)};
         c.keys[0].kind = KeyInterpolation::Smooth;
     }));
+    // A listed case is excused only its box: the same stamp without the box
+    // must agree like any other case.
+    const size_t listed = cases.size();
+    for (size_t i = 0; i < listed; ++i) {
+        if (cases[i].wineDisagrees != nullptr) {
+            StampCase text = cases[i];
+            text.name += kTextOnlySuffix;
+            text.box = false;
+            text.wineDisagrees = nullptr;
+            cases.push_back(std::move(text));
+        }
+    }
     return cases;
 }
 

@@ -58,11 +58,14 @@ struct StampCase {
     int sceneRate = 30;
     int firstFrame = 0, lastFrame = 100, frame = 0;
     std::vector<CaseKey> keys;
-    // Set for a case whose Windows frame follows Wine where Wine disagrees
-    // with itself: why our frame differs from it. Such a case is reported,
-    // not failed.
+    // Set for a case whose box Wine draws where Wine disagrees with itself:
+    // why our frame differs from it. Such a case is reported, not failed, as
+    // long as its twin without the box (its name and kTextOnlySuffix), which
+    // the table holds too, agrees.
     const char* wineDisagrees = nullptr;
 };
+
+inline constexpr const char* kTextOnlySuffix = "_text";
 
 const std::vector<StampCase>& StampCases();
 

@@ -1,6 +1,7 @@
 #include "winhost/compare/ListingComparison.h"
 
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 namespace stamphost {
@@ -11,6 +12,10 @@ const char* const kMetricsAgainstBitmapReason =
 const char* const kExtentAgainstAdvancesReason =
     "Wine's extent adds up advances other than those its GGO_BITMAP answers move the pen by; "
     "ours is the sum of the advances the glyphs are drawn with";
+
+const char* const kOnePixelFixedPitchReason =
+    "at 1 pixel an em Wine advances every glyph of a fixed-pitch face by 2 pixels, its hinted "
+    "advance being 1; ours keeps the hinted advance (no stamp is legible at that size)";
 
 Listing ParseListing(std::istream& in) {
     Listing listing;
@@ -110,6 +115,17 @@ void MarkWineSelfDisagreements(const Listing& windows, std::vector<Disagreement>
                 std::to_string(sum) != d.windows && std::to_string(sum) == d.linux) {
                 d.listedReason = kExtentAgainstAdvancesReason;
             }
+        }
+    }
+}
+
+void MarkOnePixelFixedPitchAdvances(std::vector<Disagreement>& found) {
+    static const std::regex onePixelMono("Liberation_Mono/[0-9]+/[01]/-?1(/.*)?");
+    for (Disagreement& d : found) {
+        if (d.listedReason == nullptr &&
+            (d.field == "b.incx" || d.field == "m.incx" || d.field == "cx") &&
+            std::regex_match(d.key, onePixelMono)) {
+            d.listedReason = kOnePixelFixedPitchReason;
         }
     }
 }

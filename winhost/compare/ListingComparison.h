@@ -33,7 +33,13 @@ std::vector<Disagreement> CompareListings(const Listing& linux, const Listing& w
 //   its GGO_BITMAP answers give the text's characters, and ours is that sum.
 void MarkWineSelfDisagreements(const Listing& windows, std::vector<Disagreement>& found);
 
+// The sweep's one other listed difference, where ours keeps FreeType's hinted
+// answer rather than Wine's: at 1 pixel an em Wine advances every glyph of a
+// fixed-pitch face by 2 pixels (the extents follow), the hinted advance being 1.
+void MarkOnePixelFixedPitchAdvances(std::vector<Disagreement>& found);
+
 extern const char* const kMetricsAgainstBitmapReason;
 extern const char* const kExtentAgainstAdvancesReason;
+extern const char* const kOnePixelFixedPitchReason;
 
 } // namespace stamphost

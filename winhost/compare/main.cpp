@@ -24,7 +24,17 @@ namespace {
 int ReportFrames(const std::string& linuxDir, const std::string& windowsDir,
                  const std::string& diffDir) {
     int agree = 0, listed = 0, failed = 0;
-    for (const FrameVerdict& v : CompareFrames(StampCases(), linuxDir, windowsDir, diffDir)) {
+    const std::vector<FrameVerdict> verdicts =
+        CompareFrames(StampCases(), linuxDir, windowsDir, diffDir);
+    auto agrees = [&](const std::string& name) {
+        for (const FrameVerdict& v : verdicts) {
+            if (v.name == name) {
+                return v.agrees;
+            }
+        }
+        return false;
+    };
+    for (const FrameVerdict& v : verdicts) {
         if (v.agrees) {
             ++agree;
             if (v.listedReason != nullptr) {
@@ -33,12 +43,13 @@ int ReportFrames(const std::string& linuxDir, const std::string& windowsDir,
             continue;
         }
         const bool isListed =
-            v.listedReason != nullptr && !v.detail.empty() && v.differingPixels > 0;
+            v.listedReason != nullptr && v.differingPixels > 0 && agrees(v.name + kTextOnlySuffix);
         std::printf("%s %s: %d pixels differ, %s; %zu bytes of the stored frame differ; see %s\n",
                     isListed ? "LISTED" : "FAIL", v.name.c_str(), v.differingPixels,
                     v.detail.c_str(), v.differingBytes, v.picture.c_str());
         if (isListed) {
-            std::printf("       %s\n", v.listedReason);
+            std::printf("       %s\n       Without the box, %s%s agrees.\n", v.listedReason,
+                        v.name.c_str(), kTextOnlySuffix);
             ++listed;
         } else {
             ++failed;
@@ -80,6 +91,7 @@ int ReportListings(const std::string& linuxPath, const std::string& windowsPath,
     std::vector<Disagreement> found = CompareListings(linux, windows, reportedOnly);
     if (metricSweep) {
         MarkWineSelfDisagreements(windows, found);
+        MarkOnePixelFixedPitchAdvances(found);
     }
     std::map<std::string, int> failing;
     std::map<const char*, int> listed;
