@@ -8,6 +8,7 @@
 
 #include <tempohost/Control.h>
 #include <tempohost/Interface.h>
+#include <tempohost/PluginExports.h>
 
 #include <cstdint>
 #include <cstring>
@@ -16,20 +17,6 @@
 namespace stamphost {
 
 namespace {
-
-typedef const char* (*DescriptionFn)();
-typedef int (*NumberClassesFn)();
-typedef ClassDesc* (*ClassDescFn)(int);
-typedef ULONG (*VersionFn)();
-
-// An export as the function it is; FARPROC is the loader's generic type.
-template <typename Fn> Fn Export(HMODULE module, const char* name) {
-    const FARPROC p = GetProcAddress(module, name);
-    Fn fn = nullptr;
-    static_assert(sizeof fn == sizeof p);
-    std::memcpy(&fn, &p, sizeof fn);
-    return fn;
-}
 
 uint32_t Mix(int x, int y) {
     uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(y) * 0x85EBCA77u;
@@ -48,10 +35,10 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std:
         error = "cannot load \"" + path + "\": " + LoadFailure();
         return nullptr;
     }
-    const auto description = Export<DescriptionFn>(library->module, "LibDescription");
-    const auto count = Export<NumberClassesFn>(library->module, "LibNumberClasses");
-    const auto classDesc = Export<ClassDescFn>(library->module, "LibClassDesc");
-    const auto version = Export<VersionFn>(library->module, "LibVersion");
+    const auto description = ExportOf<LibDescriptionFn>(library->module, "LibDescription");
+    const auto count = ExportOf<LibNumberClassesFn>(library->module, "LibNumberClasses");
+    const auto classDesc = ExportOf<LibClassDescFn>(library->module, "LibClassDesc");
+    const auto version = ExportOf<LibVersionFn>(library->module, "LibVersion");
     if (description == nullptr || count == nullptr || classDesc == nullptr || version == nullptr) {
         error = "\"" + path + "\" is not a plug-in library: an export is missing";
         return nullptr;

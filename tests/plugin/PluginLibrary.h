@@ -6,17 +6,10 @@
 
 #include "host/ClassDesc.h"
 
+#include <tempohost/PluginExports.h>
+
 #include <gtest/gtest.h>
 
-// An export as the function type the caller knows it by.
-template <typename F> F ExportOf(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-using DescriptionFn = const char* (*)();
-using CountFn = int (*)();
-using ClassDescFn = ClassDesc* (*)(int);
-using VersionFn = ULONG (*)();
 using EntryFn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
 
 class Plugin : public ::testing::Test {
@@ -24,7 +17,7 @@ protected:
     void SetUp() override {
         module = LoadLibraryA(TEMPOMARK_FLT_PATH);
         ASSERT_NE(module, nullptr) << TEMPOMARK_FLT_PATH << ": error " << GetLastError();
-        classDesc = ExportOf<ClassDescFn>(module, "LibClassDesc");
+        classDesc = ExportOf<LibClassDescFn>(module, "LibClassDesc");
         ASSERT_NE(classDesc, nullptr);
     }
     void TearDown() override {
@@ -34,5 +27,5 @@ protected:
     }
 
     HMODULE module = nullptr;
-    ClassDescFn classDesc = nullptr;
+    LibClassDescFn classDesc = nullptr;
 };

@@ -16,11 +16,11 @@
 namespace {
 
 TEST_F(Plugin, DescribesItselfWithVersionAndOneClass) {
-    EXPECT_EQ(ExportOf<VersionFn>(module, "LibVersion")(), 0x07D00500u);
-    const char* description = ExportOf<DescriptionFn>(module, "LibDescription")();
+    EXPECT_EQ(ExportOf<LibVersionFn>(module, "LibVersion")(), 0x07D00500u);
+    const char* description = ExportOf<LibDescriptionFn>(module, "LibDescription")();
     EXPECT_EQ(std::strncmp(description, "Tempomark, ", 11), 0) << description;
     EXPECT_STREQ(description, "Tempomark, " TEMPOMARK_COPYRIGHT);
-    EXPECT_EQ(ExportOf<CountFn>(module, "LibNumberClasses")(), 1);
+    EXPECT_EQ(ExportOf<LibNumberClassesFn>(module, "LibNumberClasses")(), 1);
 }
 
 TEST_F(Plugin, GivesTheOneDescriptorOnlyForIndexZero) {
