@@ -1,7 +1,7 @@
 #include "app/FarmStatus.h"
 
 #include "app/TextFile.h"
-#include "app/TimecodeRecord.h"
+#include "app/TextParsers.h"
 
 #include <algorithm>
 #include <cstdio>

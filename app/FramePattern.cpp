@@ -1,25 +1,13 @@
 #include "app/FramePattern.h"
 
-#include <charconv>
+#include "app/FrameTime.h"
+#include "app/TextParsers.h"
+
+#include <climits>
 #include <cstdio>
 #include <set>
 
 namespace tempomark {
-
-namespace {
-
-// Frame numbers beyond this would make the scene's tick times overflow at any rate.
-constexpr long long kFrameLimit = 100'000'000;
-
-bool ReadInt(std::string_view s, long long& v) {
-    if (s.empty()) {
-        return false;
-    }
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
-} // namespace
 
 std::optional<FramePattern> FramePattern::Parse(const std::string& text, std::string& error) {
     FramePattern p;
@@ -111,32 +99,29 @@ std::optional<std::vector<int>> ParseFrameList(const std::string& text, std::str
         if (comma == std::string::npos) {
             comma = text.size();
         }
-        const std::string part = text.substr(start, comma - start);
+        const std::string part = Trim(text.substr(start, comma - start));
         start = comma + 1;
-        // A dash after the first character separates the two ends: "-5--1" is -5 to -1.
-        std::string_view rest(part);
+        std::string range = part;
         long long step = 1;
-        if (const size_t x = rest.find('x'); x != std::string_view::npos) {
-            if (!ReadInt(rest.substr(x + 1), step) || step < 1) {
+        if (const size_t x = range.find('x'); x != std::string::npos) {
+            if (!ParseInteger(range.substr(x + 1), 1, LLONG_MAX, step)) {
                 return bad(part, "the step after x must be a whole number of at least 1");
             }
-            rest = rest.substr(0, x);
+            range.resize(x);
         }
         long long first = 0, last = 0;
-        const size_t dash = rest.find('-', 1);
-        if (dash == std::string_view::npos) {
-            if (!ReadInt(rest, first)) {
+        if (!ParseRange(range, LLONG_MIN, LLONG_MAX, first, last)) {
+            if (!ParseInteger(range, LLONG_MIN, LLONG_MAX, first)) {
                 return bad(part, "expected a frame number or a range such as 1001-1100");
             }
             last = first;
-        } else if (!ReadInt(rest.substr(0, dash), first) || !ReadInt(rest.substr(dash + 1), last)) {
-            return bad(part, "expected a frame number or a range such as 1001-1100");
         }
         if (first > last) {
             return bad(part, "the range ends before it starts");
         }
-        if (first < -kFrameLimit || last > kFrameLimit) {
-            return bad(part, "frame numbers must lie within +-" + std::to_string(kFrameLimit));
+        if (first < -kFrameNumberLimit || last > kFrameNumberLimit) {
+            return bad(part,
+                       "frame numbers must lie within +-" + std::to_string(kFrameNumberLimit));
         }
         if ((last - first) / step + 1 + static_cast<long long>(frames.size()) > 10'000'000) {
             return bad(part, "too many frames");

@@ -1,5 +1,8 @@
 #include "app/ImageIO.h"
 
+#include "app/AtomicFile.h"
+#include "app/TextParsers.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -12,8 +15,6 @@ namespace tempomark {
 
 namespace {
 
-std::atomic<unsigned> tempCounter{0};
-
 // The first line of a library message; the rest repeats it in other words.
 std::string Reason(std::string text) {
     if (const size_t nl = text.find('\n'); nl != std::string::npos && nl > 0) {
@@ -23,50 +24,6 @@ std::string Reason(std::string text) {
         text.pop_back();
     }
     return text.empty() ? "unknown error" : text;
-}
-
-// ".shot.0001.tempomark-PID-N.exr" for "shot.0001.exr": hidden, and the
-// extension stays last, since some writers look at it.
-std::string TempPrefixFor(const std::filesystem::path& path) {
-    return "." + path.stem().string() + ".tempomark-";
-}
-
-std::string TempPathFor(const std::filesystem::path& path) {
-    std::filesystem::path temp = path;
-    temp.replace_filename(TempPrefixFor(path) + std::to_string(getpid()) + "-" +
-                          std::to_string(tempCounter++) + path.extension().string());
-    return temp.string();
-}
-
-// Publishes temp under path; refuses to replace an existing file unless asked,
-// even one that appeared while this frame was being written.
-bool Publish(const std::string& temp, const std::string& path, bool overwrite, std::string& error) {
-    if (overwrite) {
-        if (std::rename(temp.c_str(), path.c_str()) != 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno == EEXIST) {
-        error = "the file exists (use --overwrite to replace it)";
-        return false;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // A file system without RENAME_NOREPLACE: a hard link fails on an existing name too.
-    if (link(temp.c_str(), path.c_str()) == 0) {
-        unlink(temp.c_str());
-        return true;
-    }
-    error =
-        errno == EEXIST ? "the file exists (use --overwrite to replace it)" : std::strerror(errno);
-    return false;
 }
 
 } // namespace
@@ -88,12 +45,14 @@ std::vector<Temporary> FindTemporaries(const std::string& path) {
         const std::string middle =
             name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
         const size_t dash = middle.find('-');
+        long long pid = 0;
         if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
             middle.find_first_not_of("0123456789-") != std::string::npos ||
-            middle.find('-', dash + 1) != std::string::npos || dash > 9) {
+            middle.find('-', dash + 1) != std::string::npos || dash > 9 ||
+            !ParseInteger(middle.substr(0, dash), 0, 999'999'999, pid)) {
             continue;
         }
-        found.push_back({e.path().string(), std::stol(middle.substr(0, dash))});
+        found.push_back({e.path().string(), long(pid)});
     }
     return found;
 }

@@ -83,7 +83,7 @@ FilterPtr PluginHost::CreateFilter(uint32_t idFirst, uint32_t idSecond, std::str
         if (c.idFirst != idFirst || c.idSecond != idSecond) {
             continue;
         }
-        if (c.kind != kImageFilterKindCode) {
+        if (c.kind != kImageFilterKind) {
             error = "the class \"" + c.name + "\" is not an image filter (kind " +
                     std::to_string(c.kind) + ")";
             return nullptr;

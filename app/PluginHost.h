@@ -14,7 +14,6 @@ class ClassDesc;
 namespace tempomark {
 
 inline constexpr const char* kPluginFileName = "TEMPOMARK.FLT";
-inline constexpr uint32_t kImageFilterKindCode = 0x00000E00;
 
 struct PluginClass {
     std::string name, category;

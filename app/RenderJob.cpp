@@ -1,12 +1,17 @@
 #include "app/RenderJob.h"
 
 #include "app/FrameOutputs.h"
+#include "app/FrameTime.h"
+#include "app/MovieReader.h"
+#include "app/MovieWriter.h"
 #include "app/SyntheticClip.h"
+#include "app/TextParsers.h"
 
 #include <tempohost/Interface.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -90,11 +95,9 @@ std::vector<int> FindFrames(const FramePattern& pattern) {
             while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j]))) {
                 ++j;
             }
-            if (j == i || j - i > 10) {
-                continue;
-            }
-            const long long f = std::strtoll(name.substr(i, j - i).c_str(), nullptr, 10);
-            if (f < -100'000'000 || f > 100'000'000) {
+            long long f = 0;
+            if (j - i > 10 ||
+                !ParseInteger(name.substr(i, j - i), -kFrameNumberLimit, kFrameNumberLimit, f)) {
                 continue;
             }
             const fs::path candidate = fs::path(pattern.Path(int(f)));
@@ -109,6 +112,25 @@ std::vector<int> FindFrames(const FramePattern& pattern) {
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     return frames;
+}
+
+std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, std::string& error) {
+    if (IsMovieFile(input)) {
+        auto movie = MovieReader::Open(input, threads, error);
+        if (!movie) {
+            error = "cannot read \"" + input + "\": " + error;
+        }
+        return movie;
+    }
+    auto pattern = FramePattern::Parse(input, error);
+    if (!pattern) {
+        return nullptr;
+    }
+    return std::make_shared<SequenceSource>(std::move(*pattern));
+}
+
+bool IsMovieOutput(const std::string& output) {
+    return IsMovieFile(output);
 }
 
 ResumePlan SkipCompleteOutputs(RenderOptions& o) {
@@ -149,7 +171,8 @@ std::string CheckRenderPlan(const RenderOptions& o) {
     if (!out) {
         return error;
     }
-    if (!out->HasFrameField() && o.frames.size() > 1) {
+    const bool movie = IsMovieOutput(o.output);
+    if (!movie && !out->HasFrameField() && o.frames.size() > 1) {
         return "the output pattern \"" + o.output + "\" has no frame field (#### or %04d) but " +
                std::to_string(o.frames.size()) + " frames are to be rendered";
     }
@@ -160,12 +183,14 @@ std::string CheckRenderPlan(const RenderOptions& o) {
             return error;
         }
     }
-    if (OIIO::ImageOutput::create(out->Path(o.frames.front())) == nullptr) {
+    if (!movie && OIIO::ImageOutput::create(out->Path(o.frames.front())) == nullptr) {
         return "cannot write \"" + out->Path(o.frames.front()) +
                "\": no image format for its extension";
     }
     std::set<std::string> inputs;
-    if (in) {
+    if (in && IsMovieFile(o.input)) {
+        inputs.insert(Canonical(o.input));
+    } else if (in) {
         for (int f : o.frames) {
             inputs.insert(Canonical(in->Path(f)));
         }
@@ -178,6 +203,9 @@ std::string CheckRenderPlan(const RenderOptions& o) {
                    ") would overwrite an input frame; choose another output pattern";
         }
         std::error_code ec;
+        if (movie && !o.overwrite && fs::exists(path, ec)) {
+            return "the movie \"" + path + "\" exists; use --overwrite to replace it";
+        }
         if (!o.overwrite && o.replace.count(f) == 0 && fs::exists(path, ec)) {
             return "the output \"" + path + "\" (frame " + std::to_string(f) +
                    ") exists; use --overwrite to replace existing outputs";
@@ -204,18 +232,80 @@ std::string CheckRenderPlan(const RenderOptions& o) {
     return "";
 }
 
+namespace {
+
+// The sink a job writes into: a movie, opened and checked before any frame is
+// read, or an image pattern. On failure returns nothing with the exit code.
+std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source, int& exitCode) {
+    std::string error;
+    if (!IsMovieOutput(o.output)) {
+        auto out = FramePattern::Parse(o.output, error);
+        return std::make_unique<SequenceSink>(std::move(*out), o.overwrite, o.replace);
+    }
+    MovieOutput m;
+    m.path = o.output;
+    m.settings = o.movie;
+    m.display = o.display;
+    m.frames = o.frames;
+    m.threads = o.encoderThreads;
+    m.overwrite = o.overwrite;
+    m.rate = o.rateNum > 0 ? AVRational{o.rateNum, o.rateDen} : AVRational{o.frameRate, 1};
+    // A time code track counts at the movie's rate: it can only follow a stamp counting there.
+    if (!o.movieTimecode.empty() && o.timecodeRate == int(std::lround(av_q2d(m.rate)))) {
+        m.timecode = o.movieTimecode;
+    }
+    if (source == nullptr) {
+        m.shape = FrameShape{o.width, o.height, PixelType::UInt8, 3};
+    } else if (!source->Shape(o.frames.front(), m.shape, error)) {
+        std::fprintf(stderr, "tempomark: frame %d: %s\n", o.frames.front(), error.c_str());
+        exitCode = 1;
+        return nullptr;
+    }
+    bool badSetting = false;
+    auto writer = MovieWriter::Open(m, error, badSetting);
+    if (!writer) {
+        std::fprintf(stderr, "tempomark: %s\n", error.c_str());
+        exitCode = badSetting ? 2 : 1;
+        return nullptr;
+    }
+    if (!o.quiet) {
+        std::printf("Movie %s\n", writer->Description().c_str());
+        if (!o.movieTimecode.empty() && m.timecode.empty()) {
+            std::printf("No time code track: the stamp counts at %d frames a second, the movie "
+                        "runs at %d/%d\n",
+                        o.timecodeRate, m.rate.num, m.rate.den);
+        }
+        std::fflush(stdout);
+    }
+    return writer;
+}
+
+} // namespace
+
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters) {
     RenderResult result;
     std::string error;
-    const auto out = FramePattern::Parse(o.output, error);
-    std::optional<FramePattern> in;
-    if (!o.input.empty()) {
-        in = FramePattern::Parse(o.input, error);
+    std::shared_ptr<FrameSource> source = o.source;
+    if (!source && !o.input.empty()) {
+        source = OpenSource(o.input, o.workers, error);
+        if (!source) {
+            std::fprintf(stderr, "tempomark: %s\n", error.c_str());
+            result.exitCode = 1;
+            return result;
+        }
     }
+    std::unique_ptr<FrameSink> sink = OpenSink(o, source.get(), result.exitCode);
+    if (!sink) {
+        return result;
+    }
+    if (source) {
+        source->Plan(o.frames);
+    }
+    // The command has checked that every frame's ticks fit the host's time.
+    const auto ticks = [&](int frame) { return FrameTicks(o.frameRate, frame).value_or(0); };
     HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
-    const int tpf = ip->GetTicksPerFrame();
-    ip->SetAnimRange(Interval(tpf * o.jobFirstFrame, tpf * o.jobLastFrame));
+    ip->SetAnimRange(Interval(ticks(o.jobFirstFrame), ticks(o.jobLastFrame)));
     const int clipLength = o.jobLastFrame - o.jobFirstFrame + 1;
 
     // One job record a filter: each keeps the pointer it was given.
@@ -228,19 +318,15 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     job.keepGoing = o.keepGoing;
     job.cancel = o.cancel;
     job.decode = [&](int frame, Frame& f, std::string& why) {
-        if (!in) {
+        if (!source) {
             f = MakeSyntheticFrame(o.width, o.height, frame - o.jobFirstFrame, clipLength);
-            return true;
-        }
-        const std::string path = in->Path(frame);
-        if (!ReadFrame(path, f, why)) {
-            why = "cannot read \"" + path + "\": " + why;
+        } else if (!source->Read(frame, f, why)) {
             return false;
         }
-        return true;
+        return sink->Prepare(f, why);
     };
     job.render = [&](int frame, Frame& f, std::string&) {
-        ip->SetTime(TimeValue(tpf * frame));
+        ip->SetTime(ticks(frame));
         for (size_t i = 0; i < filters.size(); ++i) {
             infos[i].jobFirstFrame = o.jobFirstFrame;
             infos[i].jobLastFrame = o.jobLastFrame;
@@ -254,12 +340,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
         return true;
     };
     job.encode = [&](int frame, const Frame& f, std::string& why) {
-        const std::string path = out->Path(frame);
-        if (!WriteFrame(path, f, o.overwrite || o.replace.count(frame) != 0, why)) {
-            why = "cannot write \"" + path + "\": " + why;
-            return false;
-        }
-        return true;
+        return sink->Write(frame, f, why);
     };
     job.report = [&](const FrameFailure& failure) {
         if (o.progress) {
@@ -275,14 +356,32 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     if (o.progress && !o.quiet) {
         bar.End();
     }
-    const PipelineStats& s = result.stats;
+    PipelineStats& s = result.stats;
+    if (!s.interrupted && s.failures.empty() && !sink->Finish(error)) {
+        std::fprintf(stderr, "tempomark: %s\n", error.c_str());
+        s.failures.push_back(FrameFailure{o.frames.back(), error});
+        s.written = 0;
+        result.exitCode = 1;
+        return result;
+    }
+    const bool movie = IsMovieOutput(o.output);
+    const int done = s.written;
+    if (!s.failures.empty() || s.interrupted) {
+        sink->Abandon();
+        if (movie) {
+            s.written = 0; // nothing of a movie stays behind
+        }
+    }
+    const char* verb = movie ? "encoded" : "written";
+    const char* after = movie ? "; no movie written" : "";
     if (s.interrupted) {
-        std::fprintf(stderr, "tempomark: interrupted after %d of %zu frames\n", s.written,
-                     o.frames.size());
+        std::fprintf(stderr, "tempomark: interrupted after %d of %zu frames%s\n", done,
+                     o.frames.size(), after);
         result.exitCode = 130;
     } else if (!s.failures.empty()) {
-        std::fprintf(stderr, "tempomark: %d of %zu frames written; %zu failed%s\n", s.written,
-                     o.frames.size(), s.failures.size(), s.stopped ? ", job stopped" : "");
+        std::fprintf(stderr, "tempomark: %d of %zu frames %s; %zu failed%s%s\n", done,
+                     o.frames.size(), verb, s.failures.size(), s.stopped ? ", job stopped" : "",
+                     after);
         result.exitCode = 1;
     }
     return result;

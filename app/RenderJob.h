@@ -2,13 +2,17 @@
 // scene's filters, into files.
 #pragma once
 
+#include "app/DisplayTransform.h"
+#include "app/FrameIO.h"
 #include "app/FramePattern.h"
 #include "app/FramePipeline.h"
+#include "app/MovieCodec.h"
 #include "app/Scene.h"
 
 #include "host/ImageFilter.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,20 +21,35 @@
 namespace tempomark {
 
 struct RenderOptions {
-    std::string input;  // pattern; empty: synthetic frames of width x height
-    std::string output; // pattern
+    std::string input;  // pattern or movie; empty: synthetic frames of width x height
+    std::string output; // pattern or movie
+    std::shared_ptr<FrameSource> source; // opened from input (see OpenSource); null: synthetic
     std::vector<int> frames;
     int jobFirstFrame = 0, jobLastFrame = 0; // the scene's range, which the filters see
     int frameRate = 30;
+    int rateNum = 0, rateDen = 1;    // a movie output's rate exactly; 0: frameRate
     int width = 1920, height = 1080; // synthetic frames
     int workers = 1;
+    int encoderThreads = 0; // a movie encoder's own threads; 0: its own choice for the machine
     bool overwrite = false;
     std::set<int> replace; // frames whose existing output is incomplete: written over
     bool keepGoing = false;
     bool progress = false; // a bar on stderr
     bool quiet = false;
     const std::atomic<bool>* cancel = nullptr;
+    // A movie output: its settings, the time code of its first frame and the
+    // rate the time code counts at.
+    MovieSettings movie;
+    DisplayChoice display;
+    std::string movieTimecode;
+    int timecodeRate = 0;
 };
+
+// A movie (by its extension) or an image pattern as a job's frames.
+std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, std::string& error);
+
+// Whether the output is a movie: by its extension.
+bool IsMovieOutput(const std::string& output);
 
 struct RenderResult {
     int exitCode = 0;

@@ -1,13 +1,15 @@
 #include "app/Scene.h"
 
+#include "app/FrameTime.h"
 #include "app/TextFile.h"
+#include "app/TextParsers.h"
+#include "filter/TimecodeIdentity.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -108,11 +110,11 @@ uint32_t Word(const json& v, const std::string& at) {
     }
     const std::string s = String(v, at);
     if (s.size() < 3 || s.size() > 10 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) {
-        Fail(at, "expected a 32-bit word written as hex, such as \"0x2E3E2CEF\"");
+        Fail(at, "expected a 32-bit word written as hex, such as \"" +
+                     HexWord(kTimecodeClassId.partA) + "\"");
     }
     uint32_t w = 0;
-    const auto [p, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), w, 16);
-    if (ec != std::errc() || p != s.data() + s.size()) {
+    if (!ParseHexWord(s, w)) {
         Fail(at, "\"" + s + "\" is not a hex word");
     }
     return w;
@@ -120,7 +122,8 @@ uint32_t Word(const json& v, const std::string& at) {
 
 std::pair<uint32_t, uint32_t> WordPair(const json& v, const std::string& at) {
     if (!Array(v, at).is_array() || v.size() != 2) {
-        Fail(at, "expected two words, such as [\"0x2E3E2CEF\", \"0x25DE73BB\"]");
+        Fail(at, "expected two words, such as [\"" + HexWord(kTimecodeClassId.partA) + "\", \"" +
+                     HexWord(kTimecodeClassId.partB) + "\"]");
     }
     return {Word(v[0], Child(at, 0)), Word(v[1], Child(at, 1))};
 }
@@ -140,26 +143,8 @@ std::vector<uint32_t> Bits(const json& v, const std::string& at, size_t width) {
     return out;
 }
 
-json BitsJson(const std::vector<uint32_t>& bits) {
-    if (bits.size() == 1) {
-        return HexWord(bits[0]);
-    }
-    json a = json::array();
-    for (uint32_t b : bits) {
-        a.push_back(HexWord(b));
-    }
-    return a;
-}
-
-// Beside the bits, for readers; never read back. NaN and infinities have no JSON number.
-json ReadableJson(const std::vector<uint32_t>& bits) {
-    const auto one = [](uint32_t b) -> json {
-        const float f = std::bit_cast<float>(b);
-        if (!std::isfinite(f)) {
-            return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
-        }
-        return double(f);
-    };
+// One word as itself, several (a colour) as an array, each written by `one`.
+template <typename One> json PerWord(const std::vector<uint32_t>& bits, One one) {
     if (bits.size() == 1) {
         return one(bits[0]);
     }
@@ -170,17 +155,30 @@ json ReadableJson(const std::vector<uint32_t>& bits) {
     return a;
 }
 
+json BitsJson(const std::vector<uint32_t>& bits) {
+    return PerWord(bits, [](uint32_t b) -> json { return HexWord(b); });
+}
+
+// Beside the bits, for readers; never read back. NaN and infinities have no JSON number.
+json ReadableJson(const std::vector<uint32_t>& bits) {
+    return PerWord(bits, [](uint32_t b) -> json {
+        const float f = std::bit_cast<float>(b);
+        if (!std::isfinite(f)) {
+            return std::isnan(f) ? "nan" : (f > 0 ? "inf" : "-inf");
+        }
+        return double(f);
+    });
+}
+
 // The time-code filter's "X" and "Y" tracks hold pixels as integer bit patterns.
 bool IsPositionTrack(const SceneFilter& f, const SceneTrack& t) {
-    return f.classFirst == 0x2E3E2CEF && f.classSecond == 0x25DE73BB &&
-           t.idSecond == t.idFirst * 16 && (t.idFirst == 1 || t.idFirst == 2);
+    const TimecodeTrack* track = TimecodeTrackOf(f, t);
+    return track != nullptr && track->integerBits;
 }
 
 json Readable(const SceneFilter& f, const SceneTrack& t, const std::vector<uint32_t>& bits) {
     return IsPositionTrack(f, t) && bits.size() == 1 ? json(int32_t(bits[0])) : ReadableJson(bits);
 }
-
-const char* const kInterpolations[] = {"linear", "constant", "smooth"};
 
 SceneTrack ReadTrack(const json& v, const std::string& at) {
     Object(v, at);
@@ -210,8 +208,7 @@ SceneTrack ReadTrack(const json& v, const std::string& at) {
             key.bits = Bits(Need(k, kat, "bits"), Child(kat, "bits"), t.Width());
             if (k.contains("interpolation")) {
                 key.interpolation = String(k["interpolation"], Child(kat, "interpolation"));
-                if (std::find(std::begin(kInterpolations), std::end(kInterpolations),
-                              key.interpolation) == std::end(kInterpolations)) {
+                if (!IsInterpolation(key.interpolation)) {
                     Fail(Child(kat, "interpolation"),
                          "expected \"linear\", \"constant\" or \"smooth\", found \"" +
                              key.interpolation + "\"");
@@ -239,16 +236,15 @@ Scene ReadScene(const json& doc) {
                                      std::to_string(kSceneFormatVersion));
     }
     Scene s;
-    s.frameRate = int(Integer(Need(doc, "", "frame_rate"), "/frame_rate", 1, 4800));
-    if (4800 % s.frameRate != 0) {
-        Fail("/frame_rate", "the frame rate must divide 4800 ticks a second evenly (1, 2, 3, 4, "
-                            "5, 6, 8, 10, 12, 15, 16, 20, 24, 25, 30, 32, 40, 48, 50, 60, ...)");
+    s.frameRate = int(Integer(Need(doc, "", "frame_rate"), "/frame_rate", 1, TICKS_PER_SECOND));
+    if (!IsFrameRate(s.frameRate)) {
+        Fail("/frame_rate", FrameRateRule("the frame rate"));
     }
     const json& range = Array(Need(doc, "", "frame_range"), "/frame_range");
     if (range.size() != 2) {
         Fail("/frame_range", "expected [first, last]");
     }
-    const int64_t limit = INT32_MAX / (4800 / s.frameRate); // tick times must stay 32-bit
+    const int64_t limit = FrameLimit(s.frameRate);
     s.firstFrame = int(Integer(range[0], "/frame_range/0", -limit, limit));
     s.lastFrame = int(Integer(range[1], "/frame_range/1", -limit, limit));
     if (s.lastFrame < s.firstFrame) {
@@ -330,10 +326,29 @@ SceneTrack* SceneFilter::FindTrack(const std::string& name) {
     return nullptr;
 }
 
-std::string HexWord(uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", v);
-    return buf;
+bool IsInterpolation(const std::string& name) {
+    for (const char* known : kInterpolations) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsTimecodeFilter(const SceneFilter& f) {
+    return ClassId(f.classFirst, f.classSecond) == kTimecodeClassId;
+}
+
+const TimecodeTrack* TimecodeTrackOf(const SceneFilter& f, const SceneTrack& t) {
+    if (!IsTimecodeFilter(f)) {
+        return nullptr;
+    }
+    for (const TimecodeTrack& track : kTimecodeTracks) {
+        if (track.id == TrackId(t.idFirst, t.idSecond)) {
+            return &track;
+        }
+    }
+    return nullptr;
 }
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes) {
@@ -458,7 +473,7 @@ std::string SceneToJson(const Scene& s) {
             for (const SceneKey& k : t.keys) {
                 json jk = json::object();
                 jk["time"] = k.time;
-                jk["frame"] = double(k.time) / (4800.0 / s.frameRate);
+                jk["frame"] = FramesAt(k.time, s.frameRate);
                 jk["bits"] = BitsJson(k.bits);
                 jk[readable] = Readable(f, t, k.bits);
                 jk["interpolation"] = k.interpolation;

@@ -1,5 +1,5 @@
-// Scene files: what the host keeps of a render job. JSON, documented in the
-// README. Configuration blocks are kept exactly as the filter saved them and
+// Scene files: what the host keeps of a render job. JSON, documented in
+// docs/scene-format.md. Configuration blocks are kept exactly as the filter saved them and
 // track values as 32-bit patterns, so nothing is lost on the way through.
 #pragma once
 
@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+struct TimecodeTrack;
+
 namespace tempomark {
+
+// How a key leads to the next: the words scene files use.
+inline constexpr const char* kInterpolations[] = {"linear", "constant", "smooth"};
+bool IsInterpolation(const std::string& name);
 
 struct SceneKey {
     int32_t time = 0;           // ticks
@@ -48,6 +54,12 @@ struct Scene {
 
 inline constexpr int kSceneFormatVersion = 1;
 
+// Whether the entry is a Tempomark time-code filter, by its class id.
+bool IsTimecodeFilter(const SceneFilter& f);
+// The time-code filter's track that t is, by class and track id; null for a
+// track of another filter or an id the filter does not have.
+const TimecodeTrack* TimecodeTrackOf(const SceneFilter& f, const SceneTrack& t);
+
 // Reads a scene file; on failure returns nothing and error names the file, the
 // place in it (line and column, or a JSON pointer) and what is wrong.
 std::optional<Scene> LoadScene(const std::string& path, std::string& error);
@@ -59,6 +71,5 @@ bool SaveScene(const std::string& path, const Scene& scene, std::string& error);
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
 std::optional<std::vector<uint8_t>> Base64Decode(const std::string& text);
-std::string HexWord(uint32_t v);
 
 } // namespace tempomark

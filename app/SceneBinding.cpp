@@ -1,6 +1,9 @@
 #include "app/SceneBinding.h"
 
-#include "app/TimecodeRecord.h"
+#include "app/FrameTime.h"
+#include "filter/TimecodeIdentity.h"
+
+#include <tempohost/Interface.h>
 
 namespace tempomark {
 
@@ -20,16 +23,25 @@ bool CaptureFilter(ImageFilter& filter, SceneFilter& entry, std::string& error) 
 }
 
 bool NewTimecodeEntry(const PluginHost& plugin, SceneFilter& entry, std::string& error) {
-    FilterPtr f = plugin.CreateFilter(kTimecodeClassFirst, kTimecodeClassSecond, error);
+    FilterPtr f = plugin.CreateFilter(kTimecodeClassId.partA, kTimecodeClassId.partB, error);
     if (!f) {
         return false;
     }
     // As a host does when a filter joins a scene: the filter makes its tracks.
     f->FilterUpdate();
     entry = SceneFilter();
-    entry.classFirst = kTimecodeClassFirst;
-    entry.classSecond = kTimecodeClassSecond;
+    entry.classFirst = kTimecodeClassId.partA;
+    entry.classSecond = kTimecodeClassId.partB;
     return CaptureFilter(*f, entry, error);
+}
+
+void SetHostTime(const Scene& scene) {
+    HostInterface* ip = GetHostInterface();
+    ip->SetFrameRate(scene.frameRate);
+    // A scene read or checked keeps its frames within the host's time.
+    ip->SetAnimRange(Interval(FrameTicks(scene.frameRate, scene.firstFrame).value_or(0),
+                              FrameTicks(scene.frameRate, scene.lastFrame).value_or(0)));
+    ip->SetTime(FrameTicks(scene.frameRate, scene.currentFrame).value_or(0));
 }
 
 bool BindScene(const Scene& scene, const PluginHost& plugin, std::vector<FilterPtr>& filters,

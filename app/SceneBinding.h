@@ -10,6 +10,10 @@
 
 namespace tempomark {
 
+// The host's time as a scene sets it: its frame rate, its range as the
+// animation range, its current frame as the current time.
+void SetHostTime(const Scene& scene);
+
 // Makes each filter of the scene through the plug-in, hands it its block with
 // LoadConfigure, and rebuilds its tracks with their keys, bit for bit.
 bool BindScene(const Scene& scene, const PluginHost& plugin, std::vector<FilterPtr>& filters,

@@ -1,6 +1,7 @@
 #include "app/SetupScript.h"
 
-#include "app/TimecodeRecord.h"
+#include "app/FrameTime.h"
+#include "app/TextParsers.h"
 
 #include "ui/resource.h"
 
@@ -42,9 +43,6 @@ const std::map<std::string, int> kSwatches = {
     {"text", IDC_TEXT_SWATCH}, {"back", IDC_BACK_SWATCH}, {"background", IDC_BACK_SWATCH}};
 const std::map<std::string, int> kBoxes = {
     {"box", IDC_USE_BACKGROUND}, {"background", IDC_USE_BACKGROUND}, {"value", IDC_SHOW_VALUE}};
-const std::map<std::string, int> kWeights = {{"thin", 100},    {"light", 300},  {"normal", 400},
-                                             {"regular", 400}, {"medium", 500}, {"semibold", 600},
-                                             {"bold", 700},    {"black", 900}};
 
 std::string Names(const std::map<std::string, int>& table) {
     std::string out;
@@ -97,25 +95,6 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
-bool ToInt(const std::string& text, long long lo, long long hi, long long& v) {
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtoll(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && errno == 0 && v >= lo && v <= hi;
-}
-
-bool ToOnOff(const std::string& text, bool& v) {
-    if (text == "on" || text == "yes" || text == "1" || text == "true") {
-        v = true;
-        return true;
-    }
-    if (text == "off" || text == "no" || text == "0" || text == "false") {
-        v = false;
-        return true;
-    }
-    return false;
-}
-
 bool Lookup(const std::map<std::string, int>& table, const std::string& name, const char* what,
             int& id, std::string& error) {
     const auto it = table.find(name);
@@ -142,17 +121,18 @@ bool ParseFontWords(const std::vector<std::string>& w, SetupStep& s, std::string
         const std::string key = w[i].substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : w[i].substr(eq + 1);
         long long v;
+        LONG weight;
         bool on = true;
-        if (key == "height" && ToInt(value, -100000, 100000, v)) {
+        if (key == "height" && ParseInteger(value, -100000, 100000, v)) {
             s.height = int32_t(v);
-        } else if (key == "weight" && (kWeights.count(value) || ToInt(value, 1, 1000, v))) {
-            s.weight = kWeights.count(value) ? kWeights.at(value) : int32_t(v);
+        } else if (key == "weight" && ParseWeight(value, weight)) {
+            s.weight = int32_t(weight);
         } else if (key == "bold" && eq == std::string::npos) {
-            s.weight = 700;
+            s.weight = FW_BOLD;
         } else if ((key == "italic" || key == "underline" || key == "strikeout") &&
-                   (eq == std::string::npos || ToOnOff(value, on))) {
+                   (eq == std::string::npos || ParseOnOff(value, on))) {
             (key == "italic" ? s.italic : key == "underline" ? s.underline : s.strikeOut) = on;
-        } else if (key == "charset" && ToInt(value, 0, 255, v)) {
+        } else if (key == "charset" && ParseInteger(value, 0, 255, v)) {
             s.charSet = int(v);
         } else {
             error = "font: \"" + w[i] +
@@ -189,7 +169,7 @@ bool ParseStep(const std::vector<std::string>& w, SetupStep& s, std::string& err
             !Lookup(kSpinners, w[1], "spinner", s.control, error)) {
             return false;
         }
-        if (!ToInt(w[2], -30000, 30000, v)) {
+        if (!ParseInteger(w[2], -30000, 30000, v)) {
             error = "drag takes -30000 to 30000 steps, not \"" + w[2] + "\"";
             return false;
         }
@@ -231,7 +211,7 @@ bool ParseStep(const std::vector<std::string>& w, SetupStep& s, std::string& err
             return false;
         }
         bool on = false;
-        if (w.size() == 3 && !ToOnOff(w[2], on)) {
+        if (w.size() == 3 && !ParseOnOff(w[2], on)) {
             error = "tick takes on or off, not \"" + w[2] + "\"";
             return false;
         }
@@ -240,7 +220,8 @@ bool ParseStep(const std::vector<std::string>& w, SetupStep& s, std::string& err
     }
     if (verb == "frame") {
         s.kind = Kind::Frame;
-        if (!count(2, 2, "a frame number: frame N") || !ToInt(w[1], -100000000, 100000000, v)) {
+        if (!count(2, 2, "a frame number: frame N") ||
+            !ParseInteger(w[1], -kFrameNumberLimit, kFrameNumberLimit, v)) {
             error = "frame takes a frame number";
             return false;
         }
@@ -382,13 +363,12 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
             break;
         }
         case Kind::Frame: {
-            const long long t = (long long)host->GetTicksPerFrame() * s.number;
-            if (t < INT32_MIN || t > INT32_MAX) {
-                fail(dialog, s,
-                     "frame " + std::to_string(s.number) + " is beyond the host's time range");
+            const std::optional<TimeValue> t = FrameTicks(host->GetFrameRate(), s.number);
+            if (!t) {
+                fail(dialog, s, CheckFramesFit(host->GetFrameRate(), {s.number}));
                 break;
             }
-            host->SetTime(TimeValue(t));
+            host->SetTime(*t);
             run.movedTime = true;
             run.frame = s.number;
             break;

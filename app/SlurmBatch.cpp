@@ -1,18 +1,24 @@
 #include "app/SlurmBatch.h"
 
 #include "app/Subprocess.h"
+#include "app/TextParsers.h"
 
 #include <algorithm>
-#include <charconv>
+#include <climits>
 #include <sstream>
 
 namespace tempomark {
 
 namespace {
 
-bool ReadNumber(std::string_view s, long& v) {
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+// Job and task ids in the scheduler's tables.
+bool ReadNumber(const std::string& s, long& v) {
+    long long n = 0;
+    if (!ParseInteger(s, LONG_MIN, LONG_MAX, n)) {
+        return false;
+    }
+    v = long(n);
+    return true;
 }
 
 // The |-separated fields of each line of a table the scheduler printed.

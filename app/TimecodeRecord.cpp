@@ -1,7 +1,12 @@
 #include "app/TimecodeRecord.h"
 
+#include "app/FrameTime.h"
+#include "app/TextParsers.h"
+#include "render/ColorEncoding.h"
+
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,58 +16,22 @@ namespace tempomark {
 
 namespace {
 
-constexpr uint32_t kInverse65535Bits = 0x37800080; // the float nearest 1/65535
-
-std::string Trim(std::string s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.pop_back();
+// "Text Color" is typed "text-color".
+std::string Alias(const char* name) {
+    std::string alias;
+    for (const char* p = name; *p != '\0'; ++p) {
+        alias += *p == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(*p)));
     }
-    size_t i = 0;
-    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) {
-        ++i;
-    }
-    return s.substr(i);
+    return alias;
 }
 
-bool ParseFloatText(const std::string& text, float& v) {
-    const std::string t = Trim(text);
-    if (t.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const double d = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size()) {
-        return false;
-    }
-    v = float(d);
-    return true;
-}
-
-bool ParseWordText(const std::string& text, uint32_t& w) {
-    const std::string t = Trim(text);
-    if (t.size() < 3 || t.size() > 10 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X')) {
-        return false;
-    }
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(t.c_str() + 2, &end, 16);
-    if (end != t.c_str() + t.size()) {
-        return false;
-    }
-    w = uint32_t(v);
-    return true;
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t i = s.find(sep, start);
-        parts.push_back(s.substr(start, i == std::string::npos ? std::string::npos : i - start));
-        if (i == std::string::npos) {
-            return parts;
+SceneTrack* SceneTrackOf(SceneFilter& f, TrackId id) {
+    for (SceneTrack& t : f.tracks) {
+        if (TrackId(t.idFirst, t.idSecond) == id) {
+            return &t;
         }
-        start = i + 1;
     }
+    return nullptr;
 }
 
 std::string Number(float f) {
@@ -79,19 +48,22 @@ std::string Number(float f) {
     return buf;
 }
 
+// The bytes a rendered frame stamps for the colour, and the floats behind them.
 std::string ColorWords(const Color& c) {
+    const PackedRGB shown = ColorToPacked(c);
     char buf[128];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X (%s, %s, %s)", RenderedByte(c.r),
-                  RenderedByte(c.g), RenderedByte(c.b), Number(c.r).c_str(), Number(c.g).c_str(),
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X (%s, %s, %s)", shown & 0xFF, (shown >> 8) & 0xFF,
+                  (shown >> 16) & 0xFF, Number(c.r).c_str(), Number(c.g).c_str(),
                   Number(c.b).c_str());
     return buf;
 }
 
-} // namespace
-
-bool IsTimecodeFilter(const SceneFilter& f) {
-    return f.classFirst == kTimecodeClassFirst && f.classSecond == kTimecodeClassSecond;
+Color ColorOfBits(const std::vector<uint32_t>& bits) {
+    return Color(std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1]),
+                 std::bit_cast<float>(bits[2]));
 }
+
+} // namespace
 
 std::optional<TimecodeConfig> ReadRecord(const std::vector<uint8_t>& block) {
     if (block.size() != sizeof(TimecodeConfig)) {
@@ -119,131 +91,84 @@ std::string FaceText(const TimecodeConfig& c) {
     return std::string(c.logFont.lfFaceName, strnlen(c.logFont.lfFaceName, LF_FACESIZE - 1));
 }
 
-std::string Printable(const std::string& s) {
-    std::string out;
-    for (unsigned char ch : s) {
-        if (ch < 0x20 || ch == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", ch);
-            out += buf;
-        } else {
-            out += char(ch);
-        }
-    }
-    return out;
-}
-
-unsigned RenderedByte(float f) {
-    // As the filter reduces a colour: f x 65535 truncated to 32 bits, no clamp.
-    const double v = double(f) * 65535.0;
-    if (!(v > -2147483649.0 && v < 2147483648.0)) {
-        return 0;
-    }
-    return (uint32_t(int32_t(v)) >> 8) & 0xFF;
-}
-
-uint32_t PackedChannelBits(unsigned k) {
-    const float scale = std::bit_cast<float>(kInverse65535Bits);
-    return std::bit_cast<uint32_t>(float(((k & 0xFF) << 8) | 0xFF) * scale);
-}
-
-bool ParseColor(const std::string& text, PackedRGB& packed, std::string& error) {
-    const std::string t = Trim(text);
-    if (t.size() == 7 && t[0] == '#') {
-        char* end = nullptr;
-        const unsigned long v = std::strtoul(t.c_str() + 1, &end, 16);
-        if (end == t.c_str() + 7) {
-            packed = PackedRGB(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
-            return true;
-        }
-    }
-    const auto parts = Split(t, ',');
-    if (parts.size() == 3) {
-        unsigned bytes[3];
-        bool ok = true;
-        for (int i = 0; i < 3 && ok; ++i) {
-            char* end = nullptr;
-            const std::string p = Trim(parts[i]);
-            const long v = std::strtol(p.c_str(), &end, 10);
-            ok = !p.empty() && end == p.c_str() + p.size() && v >= 0 && v <= 255;
-            bytes[i] = unsigned(v);
-        }
-        if (ok) {
-            packed = PackedRGB(bytes[0] | bytes[1] << 8 | bytes[2] << 16);
-            return true;
-        }
-    }
-    error = "\"" + text + "\" is not a colour; write #RRGGBB or R,G,B with bytes 0-255";
-    return false;
-}
-
-const std::vector<TrackInfo>& TimecodeTracks() {
-    static const std::vector<TrackInfo> tracks = {
-        {"X", "x", 1, 16, "float"},
-        {"Y", "y", 2, 32, "float"},
-        {"Text Color", "text-color", 3, 48, "color"},
-        {"Back Color", "back-color", 4, 64, "color"},
-        {"Size", "size", 5, 80, "float"},
-        {"Value", "value", 6, 96, "float"},
-    };
-    return tracks;
-}
-
-const TrackInfo* FindTrackInfo(const std::string& nameOrAlias) {
-    for (const TrackInfo& t : TimecodeTracks()) {
-        if (nameOrAlias == t.name || nameOrAlias == t.alias) {
+const TimecodeTrack* FindTimecodeTrack(const std::string& nameOrAlias) {
+    for (const TimecodeTrack& t : kTimecodeTracks) {
+        if (nameOrAlias == t.name || nameOrAlias == Alias(t.name)) {
             return &t;
         }
     }
     return nullptr;
 }
 
-bool ParseTrackValue(const TrackInfo& track, const std::string& text, std::vector<uint32_t>& bits,
-                     std::string& error) {
-    const bool color = std::strcmp(track.kind, "color") == 0;
-    const size_t width = color ? 3 : 1;
+const TimecodeTrack& FindTimecodeTrack(TrackId id) {
+    for (const TimecodeTrack& t : kTimecodeTracks) {
+        if (t.id == id) {
+            return t;
+        }
+    }
+    return kTimecodeTracks[0]; // not reached: callers name one of the six
+}
+
+TrackUnits UnitsOf(const TimecodeTrack& track) {
+    return track.integerBits           ? TrackUnits::Pixels
+           : track.kind == kColorTrack ? TrackUnits::Colour
+                                       : TrackUnits::Number;
+}
+
+TrackUnits UnitsOf(const SceneFilter& f, const SceneTrack& t) {
+    if (const TimecodeTrack* track = TimecodeTrackOf(f, t)) {
+        return UnitsOf(*track);
+    }
+    return t.kind == "color" ? TrackUnits::Colour : TrackUnits::Number;
+}
+
+bool ParseTrackValue(TrackUnits units, const std::string& trackName, const std::string& text,
+                     std::vector<uint32_t>& bits, std::string& error) {
+    const bool color = units == TrackUnits::Colour;
     bits.clear();
     if (text.rfind("bits:", 0) == 0) {
-        const auto parts = Split(text.substr(5), ',');
-        for (const std::string& p : parts) {
+        for (const std::string& p : Split(text.substr(5), ',')) {
             uint32_t w;
-            if (!ParseWordText(p, w)) {
+            if (!ParseHexWord(p, w)) {
                 error = "\"" + p + "\" is not a 32-bit word written as hex, such as 0x7FC00001";
                 return false;
             }
             bits.push_back(w);
         }
-        if (bits.size() != width) {
-            error = std::string("the track \"") + track.name + "\" takes " +
+        if (bits.size() != (color ? 3u : 1u)) {
+            error = "the track \"" + trackName + "\" takes " +
                     (color ? "three words (red, green, blue)" : "one word");
             return false;
         }
         return true;
     }
-    if (color) {
+    switch (units) {
+    case TrackUnits::Colour: {
         PackedRGB packed;
         if (!ParseColor(text, packed, error)) {
             return false;
         }
-        for (int i = 0; i < 3; ++i) {
-            bits.push_back(PackedChannelBits((packed >> (8 * i)) & 0xFF));
-        }
+        // The swatch's form: each channel reduces back to its byte when rendered.
+        const Color c = PackedToColor(packed);
+        bits = {std::bit_cast<uint32_t>(c.r), std::bit_cast<uint32_t>(c.g),
+                std::bit_cast<uint32_t>(c.b)};
         return true;
     }
-    if (track.idFirst == 1 || track.idFirst == 2) {
-        // Pixels: the integer's four bytes are what the track holds.
-        const std::string t = Trim(text);
-        char* end = nullptr;
-        const long long v = std::strtoll(t.c_str(), &end, 10);
-        if (t.empty() || end != t.c_str() + t.size() || v < INT32_MIN || v > INT32_MAX) {
+    case TrackUnits::Pixels: {
+        long long v;
+        if (!ParseInteger(text, INT32_MIN, INT32_MAX, v)) {
             error = "\"" + text + "\" is not a whole number of pixels";
             return false;
         }
+        // The integer's four bytes are what the track holds.
         bits.push_back(uint32_t(int32_t(v)));
         return true;
     }
+    case TrackUnits::Number:
+        break;
+    }
     float f;
-    if (!ParseFloatText(text, f)) {
+    if (!ParseNumber(text, f)) {
         error = "\"" + text + "\" is not a number";
         return false;
     }
@@ -251,47 +176,31 @@ bool ParseTrackValue(const TrackInfo& track, const std::string& text, std::vecto
     return true;
 }
 
-std::string ShowTrackValue(const TrackInfo* track, const std::vector<uint32_t>& bits) {
+std::string ShowTrackValue(TrackUnits units, const std::vector<uint32_t>& bits) {
     if (bits.size() == 3) {
-        return ColorWords(Color(std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1]),
-                                std::bit_cast<float>(bits[2])));
+        return ColorWords(ColorOfBits(bits));
     }
     if (bits.size() != 1) {
         return "?";
     }
-    if (track != nullptr && (track->idFirst == 1 || track->idFirst == 2)) {
+    if (units == TrackUnits::Pixels) {
         return std::to_string(int32_t(bits[0])) + " px";
     }
     return Number(std::bit_cast<float>(bits[0]));
 }
 
-void SetAnimated(SceneFilter& f, TimecodeConfig& c, const TrackInfo& info,
+void SetAnimated(SceneFilter& f, TimecodeConfig& c, const TimecodeTrack& track,
                  const std::vector<uint32_t>& bits, int32_t currentTime) {
-    const auto asFloat = [&](size_t i) { return std::bit_cast<float>(bits[i]); };
-    switch (info.idFirst) {
-    case 1:
-        c.posX = LONG(int32_t(bits[0]));
-        break;
-    case 2:
-        c.posY = LONG(int32_t(bits[0]));
-        break;
-    case 3:
-    case 4: {
+    unsigned char* field = reinterpret_cast<unsigned char*>(&c) + track.recordOffset;
+    if (track.kind == kColorTrack) {
         // The record keeps the host colour of the bytes a frame will show, the
         // form from which the filter seeds a new track without a step.
-        const Color shown(PackedRGB(RenderedByte(asFloat(0)) | RenderedByte(asFloat(1)) << 8 |
-                                    RenderedByte(asFloat(2)) << 16));
-        (info.idFirst == 3 ? c.textColor : c.backColor) = shown;
-        break;
+        const Color shown(ColorToPacked(ColorOfBits(bits)));
+        std::memcpy(field, &shown, sizeof shown);
+    } else {
+        std::memcpy(field, bits.data(), sizeof(uint32_t));
     }
-    case 5:
-        c.fontSize = asFloat(0);
-        break;
-    case 6:
-        c.value = asFloat(0);
-        break;
-    }
-    SceneTrack* t = f.FindTrack(info.name);
+    SceneTrack* t = SceneTrackOf(f, track.id);
     if (t == nullptr) {
         return; // the filter makes the track from the record when it first needs it
     }
@@ -310,9 +219,9 @@ void SetAnimated(SceneFilter& f, TimecodeConfig& c, const TrackInfo& info,
 
 std::string DescribeScene(const Scene& s) {
     std::ostringstream o;
-    const int tpf = 4800 / s.frameRate;
-    o << "Scene: " << s.frameRate << " frames a second (" << tpf << " ticks a frame), frames "
-      << s.firstFrame << " to " << s.lastFrame << ", current frame " << s.currentFrame << "\n";
+    o << "Scene: " << s.frameRate << " frames a second (" << TicksPerFrame(s.frameRate)
+      << " ticks a frame), frames " << s.firstFrame << " to " << s.lastFrame << ", current frame "
+      << s.currentFrame << "\n";
     o << "  input:  "
       << (s.input.empty()
               ? "synthetic frames of " + std::to_string(s.width) + "x" + std::to_string(s.height)
@@ -354,23 +263,17 @@ std::string DescribeScene(const Scene& s) {
               << c.logFont.lfWeight << (c.logFont.lfItalic ? ", italic" : "") << "\n";
         }
         for (const SceneTrack& t : f.tracks) {
-            const TrackInfo* info = IsTimecodeFilter(f) ? FindTrackInfo(t.name) : nullptr;
+            const TrackUnits units = UnitsOf(f, t);
             o << "  track \"" << Printable(t.name) << "\" (" << t.idFirst << ", " << t.idSecond
               << "), " << t.kind << ": ";
             if (t.keys.empty()) {
-                o << ShowTrackValue(info, t.valueBits) << ", no keys\n";
+                o << ShowTrackValue(units, t.valueBits) << ", no keys\n";
                 continue;
             }
             o << t.keys.size() << (t.keys.size() == 1 ? " key\n" : " keys\n");
             for (const SceneKey& k : t.keys) {
-                char frame[64];
-                if (k.time % tpf == 0) {
-                    std::snprintf(frame, sizeof frame, "frame %d", k.time / tpf);
-                } else {
-                    std::snprintf(frame, sizeof frame, "frame %.3f", double(k.time) / tpf);
-                }
-                o << "    " << frame << ": " << ShowTrackValue(info, k.bits) << ", "
-                  << k.interpolation << "\n";
+                o << "    " << FrameWords(k.time, s.frameRate) << ": "
+                  << ShowTrackValue(units, k.bits) << ", " << k.interpolation << "\n";
             }
         }
     }

@@ -1,11 +1,11 @@
 // Plain-word reading and editing of the time-code filter's 388-byte record and
-// of its track values, so that no one edits bytes by hand. The record layout is
-// the filter's persisted format (filter/TimecodeConfig.h); this is host code
-// that reads and writes that format, never the filter's own.
+// of its track values, so that no one edits bytes by hand. The record layout
+// and the tracks are the filter's own (filter/TimecodeIdentity.h); this is host
+// code that reads and writes them, never the filter's.
 #pragma once
 
 #include "app/Scene.h"
-#include "filter/TimecodeConfig.h"
+#include "filter/TimecodeIdentity.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,11 +14,6 @@
 
 namespace tempomark {
 
-inline constexpr uint32_t kTimecodeClassFirst = 0x2E3E2CEF;
-inline constexpr uint32_t kTimecodeClassSecond = 0x25DE73BB;
-
-bool IsTimecodeFilter(const SceneFilter& f);
-
 // The record from a block; nothing when the block is not one (size or signature).
 std::optional<TimecodeConfig> ReadRecord(const std::vector<uint8_t>& block);
 std::vector<uint8_t> RecordBytes(const TimecodeConfig& c);
@@ -26,39 +21,32 @@ std::vector<uint8_t> RecordBytes(const TimecodeConfig& c);
 // Texts of the record, each read within its field: a loaded block may lack terminators.
 std::string PrefixText(const TimecodeConfig& c);
 std::string FaceText(const TimecodeConfig& c);
-// Non-printing bytes shown as \xNN, so that a bad block cannot play with a terminal.
-std::string Printable(const std::string& s);
 
-// Colours as the swatches give them: a byte a channel.
-bool ParseColor(const std::string& text, PackedRGB& packed, std::string& error);
-// A track value whose 8-bit reduction at render time gives k back (the swatch's form).
-uint32_t PackedChannelBits(unsigned k);
-// The bytes a rendered frame stamps for a track colour: bits 8-15 of f x 65535, truncated.
-unsigned RenderedByte(float f);
+// A time-code track by the name people type: its own ("Text Color") or that
+// name in lower case with dashes ("text-color"); or by its id.
+const TimecodeTrack* FindTimecodeTrack(const std::string& nameOrAlias);
+const TimecodeTrack& FindTimecodeTrack(TrackId id);
 
-// The six tracks by the names people type: "X", "x", "text-color", "Text Color", ...
-struct TrackInfo {
-    const char* name;
-    const char* alias;
-    uint32_t idFirst, idSecond;
-    const char* kind;
-};
-const std::vector<TrackInfo>& TimecodeTracks();
-const TrackInfo* FindTrackInfo(const std::string& nameOrAlias);
+// How a track's value is written in words: pixels for "X" and "Y" (stored as
+// the integer's bit pattern), a colour for a colour track, a number otherwise.
+enum class TrackUnits { Number, Pixels, Colour };
+TrackUnits UnitsOf(const TimecodeTrack& track);
+// A time-code filter's track in its own units; any other track by its kind.
+TrackUnits UnitsOf(const SceneFilter& f, const SceneTrack& t);
 
-// A track value in its own units: pixels for "X" and "Y" (stored as the
-// integer's bit pattern), a colour for the colour tracks, a number otherwise;
-// "bits:0x7FC00001" (or three words for a colour) takes raw patterns.
-bool ParseTrackValue(const TrackInfo& track, const std::string& text, std::vector<uint32_t>& bits,
-                     std::string& error);
-std::string ShowTrackValue(const TrackInfo* track, const std::vector<uint32_t>& bits);
+// A value in the track's units; "bits:0x7FC00001" (three words for a colour)
+// takes raw patterns. trackName is for messages.
+bool ParseTrackValue(TrackUnits units, const std::string& trackName, const std::string& text,
+                     std::vector<uint32_t>& bits, std::string& error);
+std::string ShowTrackValue(TrackUnits units, const std::vector<uint32_t>& bits);
 
 // Sets one animated value the way the setup dialog does at the current frame:
 // a track without keys takes it as its value, an animated track gets a key
 // there. The record's working copy is set too.
-void SetAnimated(SceneFilter& f, TimecodeConfig& c, const TrackInfo& track,
+void SetAnimated(SceneFilter& f, TimecodeConfig& c, const TimecodeTrack& track,
                  const std::vector<uint32_t>& bits, int32_t currentTime);
 
+// What `tempomark scene show` prints.
 std::string DescribeScene(const Scene& s);
 
 } // namespace tempomark

@@ -5,6 +5,8 @@
 #include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
 
+#include <string.h>
+
 namespace {
 
 // Times wrap as the host's signed 32-bit ticks do; unsigned arithmetic keeps
@@ -31,14 +33,19 @@ void TimecodeFilter::FilterUpdate() {
     if (CreateNode() == NULL) {
         return;
     }
-    const Color text = Quantised(config.textColor);
-    const Color back = Quantised(config.backColor);
-    AddParameterTrack(kTrackX, &config.posX, "X", kFloatTrack);
-    AddParameterTrack(kTrackY, &config.posY, "Y", kFloatTrack);
-    AddParameterTrack(kTrackTextColor, &text, "Text Color", kColorTrack);
-    AddParameterTrack(kTrackBackColor, &back, "Back Color", kColorTrack);
-    AddParameterTrack(kTrackSize, &config.fontSize, "Size", kFloatTrack);
-    AddParameterTrack(kTrackValue, &config.value, "Value", kFloatTrack);
+    // Each track starts from its record field as it stands; the colours cut
+    // to 8 bits a channel first.
+    const BYTE* record = reinterpret_cast<const BYTE*>(&config);
+    for (const TimecodeTrack& track : kTimecodeTracks) {
+        const void* initial = record + track.recordOffset;
+        Color seed;
+        if (track.kind == kColorTrack) {
+            memcpy(&seed, initial, sizeof(seed));
+            seed = Quantised(seed);
+            initial = &seed;
+        }
+        AddParameterTrack(track.id, initial, track.name, track.kind);
+    }
 }
 
 int TimecodeFilter::AddParameterTrack(TrackId id, const void* initial, const char* name, int kind) {

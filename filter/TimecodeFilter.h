@@ -1,8 +1,19 @@
-// The time-code image filter.
+// The time-code image filter. Its operations live with the part of the
+// plug-in they serve:
+//   filter/TimecodeFilter.cpp   construction and the record: EvaluateConfigure,
+//                               LoadConfigure, SaveConfigure
+//   filter/ParameterTracks.cpp  the six tracks: FilterUpdate, AddParameterTrack,
+//                               GetTrackValueNow, SetTrackValueNow,
+//                               GetTrackValueAtFrame
+//   render/RenderDriver.cpp     RenderFrame
+//   ui/SetupDialog.cpp          ShowControl and the setup dialog's operations
+//   ui/AboutDialog.cpp          ShowAboutBox
+// Its identity (class id, track ids and names) is in filter/TimecodeIdentity.h.
 #pragma once
 
 #include "filter/InfoFilterBase.h"
 #include "filter/TimecodeConfig.h"
+#include "filter/TimecodeIdentity.h"
 #include "host/TrackId.h"
 
 class Control;
@@ -10,18 +21,6 @@ class ISpinnerControl;
 class ICustEdit;
 class IColorSwatch;
 class TrackChangeNotifier;
-
-// The six animated parameters, in the order they are created.
-inline constexpr TrackId kTrackX{1, 16};
-inline constexpr TrackId kTrackY{2, 32};
-inline constexpr TrackId kTrackTextColor{3, 48};
-inline constexpr TrackId kTrackBackColor{4, 64};
-inline constexpr TrackId kTrackSize{5, 80};
-inline constexpr TrackId kTrackValue{6, 96};
-
-// Controller kinds as AddParameterTrack takes them.
-inline constexpr int kColorTrack = 0;
-inline constexpr int kFloatTrack = 1;
 
 class TimecodeFilter : public InfoFilterBase {
 public:

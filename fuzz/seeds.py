@@ -3,6 +3,8 @@
 
 Each seed is a plain case the target's input layout describes (see the
 comment at the top of each fuzz/targets/*.cpp); the fuzzers grow from them.
+config_block packs the filter's 388-byte record by hand: tests/fuzz/SeedsTest.cpp
+holds what it packs against the record's own header, field by field.
 """
 import os
 import struct

@@ -1,10 +1,8 @@
 // The descriptor through which the host finds and makes TimecodeFilters.
 #pragma once
 
+#include "filter/TimecodeIdentity.h"
 #include "host/ClassDesc.h"
-
-// The class id's first word is the configuration record's signature.
-inline constexpr ClassId kTimecodeClassId{0x2E3E2CEF, 0x25DE73BB};
 
 class TimecodeClassDesc final : public ClassDesc {
 public:

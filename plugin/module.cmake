@@ -1,6 +1,7 @@
 # TEMPOMARK.FLT: the plug-in library the host loads. Its only dynamic symbols
 # are the four exports and the entry point; all else stays inside it.
 file(GLOB plugin_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+list(REMOVE_ITEM plugin_sources ${CMAKE_CURRENT_LIST_DIR}/DllMain.cpp)
 add_library(tempomark_flt MODULE ${plugin_sources})
 set_target_properties(tempomark_flt PROPERTIES
     PREFIX ""
@@ -14,10 +15,10 @@ set_target_properties(tempomark_core PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 # The exported definitions themselves must be visible for the export list to
-# take them.
+# take them (the entry point is compiled into the core).
 set_source_files_properties(
     ${CMAKE_CURRENT_LIST_DIR}/Exports.cpp ${CMAKE_CURRENT_LIST_DIR}/DllMain.cpp
-    TARGET_DIRECTORY tempomark_flt
+    TARGET_DIRECTORY tempomark_flt tempomark_core
     PROPERTIES COMPILE_OPTIONS -fvisibility=default)
 target_link_libraries(tempomark_flt PRIVATE
     "$<LINK_LIBRARY:WHOLE_ARCHIVE,tempomark_core>" tempohost tempowin32)
@@ -33,10 +34,8 @@ else()
     set_property(TARGET tempomark_flt APPEND PROPERTY LINK_DEPENDS ${plugin_export_map})
 endif()
 
-# The compiled resources (dialogs, bitmap, string table), when ui/ provides them.
-include(${PROJECT_SOURCE_DIR}/ui/resources.cmake OPTIONAL)
-if(TARGET tempomark_resources)
-    target_link_libraries(tempomark_flt PRIVATE tempomark_resources)
-endif()
+# The compiled resources: dialogs, bitmap, string table.
+include(${PROJECT_SOURCE_DIR}/ui/resources.cmake)
+target_link_libraries(tempomark_flt PRIVATE tempomark_resources)
 
 install(TARGETS tempomark_flt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -6,6 +6,8 @@
 
 #include "filter/TimecodeConfig.h"
 
+#include <stdio.h>
+
 // Room for 255 characters and the terminator.
 typedef char StampTextBuffer[256];
 
@@ -16,18 +18,48 @@ struct TimecodeParts {
     DWORD frames;
 };
 
+// The time-code arithmetic is written here in the header alone, so that the
+// host's side (a movie's time code track) takes the same rule the stamp shows.
+
 // startFrames + (startSeconds + 60 startMinutes + 3600 startHours) x rate +
 // frameIndex, modulo 2^32.
-DWORD TimecodeFrameNumber(const TimecodeConfig& config, LONG frameIndex);
+inline DWORD TimecodeFrameNumber(const TimecodeConfig& config, LONG frameIndex) {
+    const DWORD seconds = DWORD(config.startSeconds) + 60u * DWORD(config.startMinutes) +
+                          3600u * DWORD(config.startHours);
+    return DWORD(config.startFrames) + seconds * DWORD(config.framesPerSecond) + DWORD(frameIndex);
+}
 
 // Splits a frame number at a rate, all unsigned 32-bit. A unit whose length in
 // frames is 0 (a rate of 0, or one whose product with 3600 or 60 wraps to 0)
 // counts as 0 and leaves the frames to the smaller units, so a rate of 0 shows
 // the whole frame number in the frames field.
-TimecodeParts SplitFrameNumber(DWORD frameNumber, DWORD framesPerSecond);
+inline TimecodeParts SplitFrameNumber(DWORD n, DWORD framesPerSecond) {
+    TimecodeParts parts = {0, 0, 0, 0};
+    const DWORD framesPerHour = framesPerSecond * 3600u;
+    const DWORD framesPerMinute = framesPerSecond * 60u;
+    if (framesPerHour != 0) {
+        parts.hours = n / framesPerHour;
+        n -= parts.hours * framesPerHour;
+    }
+    if (framesPerMinute != 0) {
+        parts.minutes = n / framesPerMinute;
+        n -= parts.minutes * framesPerMinute;
+    }
+    if (framesPerSecond != 0) {
+        parts.seconds = n / framesPerSecond;
+        n -= parts.seconds * framesPerSecond;
+    }
+    parts.frames = n;
+    return parts;
+}
 
 // "HH:MM:SS:FF", each part at least two digits.
-void FormatTimecodeText(StampTextBuffer text, const TimecodeParts& parts);
+inline void FormatTimecodeText(StampTextBuffer text, const TimecodeParts& parts) {
+    // Unsigned conversions: the same digits as "%02d" for every part up to
+    // 2^31 - 1, and no negative numbers beyond.
+    snprintf(text, sizeof(StampTextBuffer), "%02u:%02u:%02u:%02u", unsigned(parts.hours),
+             unsigned(parts.minutes), unsigned(parts.seconds), unsigned(parts.frames));
+}
 
 // The prefix (at most its first 255 bytes, terminated or not) followed by the
 // value as "%.3g". When both do not fit, the prefix is cut so the number stays whole.

@@ -1,6 +1,6 @@
 #include "winhost/StampCases.h"
 
-#include "winhost/PluginIdentity.h"
+#include "filter/TimecodeIdentity.h"
 
 #include <bit>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "winhost/StampHost.h"
 
+#include "filter/TimecodeIdentity.h"
 #include "host/ClassDesc.h"
 #include "host/ImageFilterInfo.h"
 #include "host/TrackViewNode.h"
 #include "winhost/Platform.h"
-#include "winhost/PluginIdentity.h"
 
 #include <tempohost/Control.h>
 #include <tempohost/Interface.h>

@@ -6,6 +6,7 @@
 // Input: a header (flags, options, frame size, pixel type, code page, face,
 // frame rate, the three job frame numbers), the 388-byte block, one key list
 // a track in the node's order, and pixel bytes for the frame.
+#include "filter/TimecodeIdentity.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzTargets.h"
 
@@ -24,6 +25,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +35,13 @@ namespace fuzz::config_render {
 
 namespace {
 
-constexpr size_t kBlockSize = 388;
-constexpr uint32_t kSignature = 0x2E3E2CEF;
-constexpr size_t kFontSizeOffset = 60;
-constexpr size_t kFaceNameOffset = 92;
-constexpr size_t kFaceNameSize = 32;
+// The record's layout, from the filter's own header.
+constexpr size_t kBlockSize = sizeof(TimecodeConfig);
+constexpr uint32_t kSignature = kTimecodeSignature;
+constexpr size_t kFontSizeOffset = offsetof(TimecodeConfig, fontSize);
+constexpr size_t kFaceNameOffset =
+    offsetof(TimecodeConfig, logFont) + offsetof(LOGFONTA, lfFaceName);
+constexpr size_t kFaceNameSize = LF_FACESIZE;
 
 // Frames stay small so that millions of runs fit in an hour; 0 is allowed.
 constexpr int kMaxWidth = 96;
@@ -187,7 +191,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
         for (int i = 0; node != nullptr && i < node->NumItems(); ++i) {
             KeyframeControl* track = GetKeyframeControl(node->GetControllerByIndex(i));
             if (track != nullptr) {
-                KeyTrack(*track, std::strcmp(node->GetName(i), "Size") == 0, in);
+                KeyTrack(*track, node->GetId(i) == kTrackSize, in);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "app/ImageIO.h"
 
 #include "TempDir.h"
+#include "TestFrames.h"
 
 #include <gtest/gtest.h>
 #include <OpenImageIO/imagebuf.h>
@@ -13,33 +14,8 @@ using namespace tempomark;
 
 namespace {
 
-// A frame whose every byte differs from its neighbours', with HDR values and a
-// NaN payload in the float types.
 Frame Pattern(PixelType type, int channels) {
-    auto s = BitmapStorage::Create(type, 37, 23, channels);
-    unsigned char* p = s->Data();
-    const size_t n = s->BytesPerRow() * s->Height();
-    const size_t bpc = s->BytesPerChannel();
-    for (size_t i = 0; i < n / bpc; ++i) {
-        const uint32_t k = uint32_t(i * 2654435761u);
-        if (type == PixelType::Float) {
-            float f = float(k % 4000) / 1000.0f; // up to 4.0
-            uint32_t bits = std::bit_cast<uint32_t>(f);
-            if (i == 5) {
-                bits = 0x7FC01234; // NaN with a payload
-            }
-            std::memcpy(p + i * 4, &bits, 4);
-        } else if (type == PixelType::Half) {
-            const uint16_t h = uint16_t(0x3C00 + k % 0x1000); // 1.0 to about 8.0 ... and below
-            std::memcpy(p + i * 2, &h, 2);
-        } else if (type == PixelType::UInt16) {
-            const uint16_t v = uint16_t(k >> 7);
-            std::memcpy(p + i * 2, &v, 2);
-        } else {
-            p[i] = uint8_t(k >> 11);
-        }
-    }
-    return MakeFrame(std::move(s));
+    return NoiseFrame(type, channels, 37, 23);
 }
 
 std::vector<unsigned char> Bytes(const Frame& f) {

@@ -1,6 +1,7 @@
 #include "app/RenderJob.h"
 
 #include "TempDir.h"
+#include "TestFrames.h"
 
 #include "host/Interface.h"
 
@@ -55,22 +56,7 @@ public:
 };
 
 Frame Noise(PixelType type, int channels, int seed) {
-    auto s = BitmapStorage::Create(type, 9, 7, channels);
-    const size_t bpc = s->BytesPerChannel();
-    for (size_t i = 0; i < s->BytesPerRow() * s->Height() / bpc; ++i) {
-        const uint32_t k = uint32_t((i + size_t(seed) * 1000) * 2654435761u);
-        unsigned char* p = s->Data() + i * bpc;
-        if (type == PixelType::Float) {
-            const float f = float(k % 3000) / 1000.0f; // above 1.0 too
-            std::memcpy(p, &f, 4);
-        } else if (type == PixelType::Half) {
-            const uint16_t h = uint16_t(0x3000 + k % 0x1400);
-            std::memcpy(p, &h, 2);
-        } else {
-            std::memcpy(p, &k, bpc);
-        }
-    }
-    return MakeFrame(std::move(s));
+    return NoiseFrame(type, channels, 9, 7, seed);
 }
 
 } // namespace

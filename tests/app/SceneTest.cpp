@@ -1,5 +1,7 @@
 #include "app/Scene.h"
 
+#include "filter/TimecodeIdentity.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +21,23 @@ Scene Sample() {
     s.width = 640;
     s.height = 360;
     SceneFilter f;
-    f.classFirst = 0x2E3E2CEF;
-    f.classSecond = 0x25DE73BB;
+    f.classFirst = kTimecodeClassId.partA;
+    f.classSecond = kTimecodeClassId.partB;
     for (int i = 0; i < 388; ++i) {
         f.config.push_back(uint8_t(i * 7 + 3)); // every byte value, none special
     }
-    SceneTrack x{"X", 1, 16, "float", {0x00000064}, {}};
+    SceneTrack x{"X", kTrackX.first, kTrackX.second, "float", {0x00000064}, {}};
     // Denormal, NaN with payload, negative NaN pattern (-1 as a position), infinity.
     x.keys = {{0, {0x00000064}, "linear"},
               {200, {0x7FC01234}, "constant"},
               {400, {0xFFFFFFFF}, "smooth"},
               {600, {0x7F800000}, "linear"}};
-    SceneTrack c{"Text Color", 3, 48, "color", {0x3B808081, 0x3B808081, 0x3B808081}, {}};
+    SceneTrack c{"Text Color",
+                 kTrackTextColor.first,
+                 kTrackTextColor.second,
+                 "color",
+                 {0x3B808081, 0x3B808081, 0x3B808081},
+                 {}};
     c.keys = {{-160, {0x3F800000, 0x00000001, 0xFF800001}, "linear"}};
     f.tracks = {x, c};
     s.filters = {f, SceneFilter{1, 2, {}, {}}};

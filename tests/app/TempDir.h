@@ -22,12 +22,14 @@ public:
     std::string operator/(const std::string& name) const {
         return (std::filesystem::path(path) / name).string();
     }
-    // Every file name under the folder, for checks that nothing stray was left.
-    std::vector<std::string> Files() const {
+    // Every file name under the folder (or one folder in it), for checks that
+    // nothing stray was left.
+    std::vector<std::string> Files(const std::string& folder = "") const {
+        const std::filesystem::path top = std::filesystem::path(path) / folder;
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(path)) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(top)) {
             if (e.is_regular_file()) {
-                names.push_back(std::filesystem::relative(e.path(), path).string());
+                names.push_back(std::filesystem::relative(e.path(), top).string());
             }
         }
         std::sort(names.begin(), names.end());

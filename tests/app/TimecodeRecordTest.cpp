@@ -1,5 +1,7 @@
 #include "app/TimecodeRecord.h"
 
+#include "render/ColorEncoding.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,18 +26,31 @@ TimecodeConfig DefaultRecord() {
 
 SceneFilter Entry(const TimecodeConfig& c) {
     SceneFilter f;
-    f.classFirst = kTimecodeClassFirst;
-    f.classSecond = kTimecodeClassSecond;
+    f.classFirst = kTimecodeClassId.partA;
+    f.classSecond = kTimecodeClassId.partB;
     f.config = RecordBytes(c);
-    for (const TrackInfo& t : TimecodeTracks()) {
+    for (const TimecodeTrack& t : kTimecodeTracks) {
+        const bool color = t.kind == kColorTrack;
         f.tracks.push_back(SceneTrack{t.name,
-                                      t.idFirst,
-                                      t.idSecond,
-                                      t.kind,
-                                      std::vector<uint32_t>(std::strcmp(t.kind, "color") ? 1 : 3),
+                                      t.id.first,
+                                      t.id.second,
+                                      color ? "color" : "float",
+                                      std::vector<uint32_t>(color ? 3 : 1),
                                       {}});
     }
     return f;
+}
+
+// The bits a colour channel of byte k is stored as: the swatch's form.
+uint32_t Channel(unsigned k) {
+    return std::bit_cast<uint32_t>(PackedToColor(PackedRGB(k)).r);
+}
+
+bool Parse(const char* track, const std::string& text, std::vector<uint32_t>& bits,
+           std::string& error) {
+    const TimecodeTrack* t = FindTimecodeTrack(track);
+    EXPECT_NE(t, nullptr) << track;
+    return t != nullptr && ParseTrackValue(UnitsOf(*t), t->name, text, bits, error);
 }
 
 } // namespace
@@ -49,55 +64,60 @@ TEST(TrackValues, AreReadInEachTracksOwnUnits) {
         {"x", "100", {0x00000064}}, // the integer's pattern, not 100.0
         {"X", "-1", {0xFFFFFFFF}},
         {"y", "2147483647", {0x7FFFFFFF}},
+        {"y", " +7\t", {0x00000007}}, // white space around a word is ignored
         {"size", "48", {0x42400000}},
         {"value", "-0.5", {0xBF000000}},
         {"Value", "bits:0x7FC01234", {0x7FC01234}},
-        {"text-color",
-         "#FF8000",
-         {PackedChannelBits(255), PackedChannelBits(128), PackedChannelBits(0)}},
-        {"Back Color", "1,2,3", {PackedChannelBits(1), PackedChannelBits(2), PackedChannelBits(3)}},
+        {"text-color", "#FF8000", {Channel(255), Channel(128), Channel(0)}},
+        {"Back Color", "1, 2 ,3", {Channel(1), Channel(2), Channel(3)}},
         {"back-color", "bits:0x3F800000,0x0,0xFFFFFFFF", {0x3F800000, 0, 0xFFFFFFFF}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> bits;
         std::string error;
-        const TrackInfo* t = FindTrackInfo(c.track);
-        ASSERT_NE(t, nullptr) << c.track;
-        ASSERT_TRUE(ParseTrackValue(*t, c.text, bits, error)) << c.text << ": " << error;
+        ASSERT_TRUE(Parse(c.track, c.text, bits, error)) << c.text << ": " << error;
         EXPECT_EQ(bits, c.bits) << c.track << " " << c.text;
     }
     for (const auto& [track, text] :
          std::vector<std::pair<const char*, const char*>>{{"x", "1.5"},
                                                           {"x", "4294967296"},
+                                                          {"x", "1 2"},
                                                           {"size", "big"},
                                                           {"text-color", "#FFF"},
+                                                          {"text-color", "#-12345"},
                                                           {"text-color", "256,0,0"},
+                                                          {"value", "bits:0x-1"},
+                                                          {"value", "bits:0x 12"},
                                                           {"value", "bits:0x1,0x2"},
                                                           {"back-color", "bits:0x1"}}) {
         std::vector<uint32_t> bits;
         std::string error;
-        EXPECT_FALSE(ParseTrackValue(*FindTrackInfo(track), text, bits, error)) << text;
+        EXPECT_FALSE(Parse(track, text, bits, error)) << text;
         EXPECT_FALSE(error.empty());
     }
-    EXPECT_EQ(FindTrackInfo("Colour"), nullptr);
+    EXPECT_EQ(FindTimecodeTrack("Colour"), nullptr);
 }
 
-TEST(TrackValues, ASwatchColourRendersAsItsOwnBytes) {
+TEST(TrackValues, ATypedColourRendersAsItsOwnBytes) {
     for (unsigned k = 0; k < 256; ++k) {
-        EXPECT_EQ(RenderedByte(std::bit_cast<float>(PackedChannelBits(k))), k);
-        EXPECT_EQ(RenderedByte(Color(PackedRGB(k)).r), k);
+        const std::string text =
+            std::to_string(k) + "," + std::to_string(255 - k) + "," + std::to_string(k / 2);
+        std::vector<uint32_t> bits;
+        std::string error;
+        ASSERT_TRUE(Parse("text-color", text, bits, error)) << error;
+        const Color stored(std::bit_cast<float>(bits[0]), std::bit_cast<float>(bits[1]),
+                           std::bit_cast<float>(bits[2]));
+        EXPECT_EQ(ColorToPacked(stored), PackedRGB(k | (255 - k) << 8 | (k / 2) << 16)) << text;
+        // The record keeps the host colour of those bytes, which renders the same.
+        EXPECT_EQ(ColorToPacked(Color(PackedRGB(k))), PackedRGB(k));
     }
-    EXPECT_EQ(PackedChannelBits(255), 0x3F800000u);
-    EXPECT_EQ(RenderedByte(0.5f), 127u);
-    EXPECT_EQ(RenderedByte(1.002f), 0u);
-    EXPECT_EQ(RenderedByte(-0.1f), 230u);
-    EXPECT_EQ(RenderedByte(std::bit_cast<float>(0x7FC00000u)), 0u);
+    EXPECT_EQ(Channel(255), 0x3F800000u);
 }
 
 TEST(SetAnimated, SetsTheValueOfAStillTrackAndKeysAnAnimatedOne) {
     TimecodeConfig c = DefaultRecord();
     SceneFilter f = Entry(c);
-    const TrackInfo& x = *FindTrackInfo("X");
+    const TimecodeTrack& x = FindTimecodeTrack(kTrackX);
     SetAnimated(f, c, x, {300}, 160);
     EXPECT_EQ(c.posX, 300);
     EXPECT_EQ(f.FindTrack("X")->valueBits, std::vector<uint32_t>{300});
@@ -110,8 +130,8 @@ TEST(SetAnimated, SetsTheValueOfAStillTrackAndKeysAnAnimatedOne) {
         {0, {10}, "linear"}, {160, {20}, "linear"}, {320, {31}, "constant"}};
     EXPECT_EQ(f.FindTrack("X")->keys, expected);
 
-    SetAnimated(f, c, *FindTrackInfo("Text Color"),
-                {PackedChannelBits(0), PackedChannelBits(126), PackedChannelBits(255)}, 0);
+    SetAnimated(f, c, FindTimecodeTrack(kTrackTextColor), {Channel(0), Channel(126), Channel(255)},
+                0);
     // The record keeps the host colour of those bytes.
     EXPECT_EQ(c.textColor, Color(PackedRGB(0 | 126 << 8 | 255 << 16)));
 }

@@ -1,8 +1,5 @@
 # The host application's tests: unit tests of its parts (test_app) and
 # end-to-end tests that run the installed `tempomark` (test_app_e2e).
-if(NOT TARGET tempomark_app)
-    return()
-endif()
 
 file(GLOB app_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_app ${app_unit_sources})

@@ -1,9 +1,6 @@
 # The farm on a real scheduler: a one-node Slurm cluster that the test starts
 # and stops itself (tests/farm/with-cluster.sh, as root; skipped otherwise),
 # running the installed tempomark's chunks.
-if(NOT TARGET tempomark_app)
-    return()
-endif()
 
 add_executable(test_farm_e2e ${CMAKE_CURRENT_LIST_DIR}/FarmSlurmTest.cpp)
 target_include_directories(test_farm_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../app)

@@ -3,6 +3,7 @@
 #include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
 #include "render/StampCanvas.h"
+#include "StampTextDrawing.h"
 
 #include <tempohost/Control.h>
 #include <tempohost/Interface.h>
@@ -87,19 +88,6 @@ std::vector<BMM_Color_64> Expected(const TimecodeConfig& config, const std::stri
                          ColorToPackedRounded(config.backColor));
     canvas.WriteBack();
     return Pixels(bitmap);
-}
-
-// The height GDI gives the text in this font: the box covers one row more.
-LONG ExtentHeight(const LOGFONTA& font, const char* text) {
-    HDC dc = GetDC(NULL);
-    HFONT f = CreateFontIndirectA(&font);
-    HGDIOBJ kept = SelectObject(dc, f);
-    SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &extent);
-    SelectObject(dc, kept);
-    DeleteObject(f);
-    ReleaseDC(NULL, dc);
-    return extent.cy;
 }
 
 void SetStart(TimecodeConfig& c, LONG h, LONG m, LONG s, LONG f, LONG rate) {
@@ -274,7 +262,8 @@ TEST(RenderFrame, AnimatedJobMovesGrowsAndRecoloursTheStampFrameByFrame) {
         EXPECT_EQ(config.logFont.lfHeight, LONG(config.fontSize)) << index;
         char text[32];
         std::snprintf(text, sizeof text, "00:00:%02d:%02d", index / 30, index % 30);
-        EXPECT_EQ(box.bottom - box.top, ExtentHeight(config.logFont, text)) << index; // cy + 1 rows
+        // The box covers the text's extent and one row more.
+        EXPECT_EQ(box.bottom - box.top, canvastest::ExtentOf(text, config.logFont).cy) << index;
 
         // The text colour, cut to 8 bits on the way in.
         const float t = float(index) / 47.0f;

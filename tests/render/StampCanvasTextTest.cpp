@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+using canvastest::ExtentOf;
 using canvastest::Font;
 using canvastest::InkMask;
 using canvastest::kBox;
@@ -53,14 +54,7 @@ TEST(StampCanvasText, BoxIsTheExtentWideAndOneRowTallerThanTheText) {
 
     Bitmap boxed = PatternFrame(90, 40);
     Stamp(boxed, 5, 4, "10:42", font, 1);
-    HDC dc = GetDC(NULL);
-    HFONT f = CreateFontIndirectA(&font);
-    HGDIOBJ kept = SelectObject(dc, f);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, "10:42", 5, &extent);
-    SelectObject(dc, kept);
-    DeleteObject(f);
-    ReleaseDC(NULL, dc);
+    const SIZE extent = ExtentOf("10:42", font);
 
     // After the box the text colour has come back through its packed form.
     const BMM_Color_64 box = ColorToPixel64(Color(kBox));
@@ -133,15 +127,7 @@ TEST(StampCanvasText, SpacesAdvanceThePenAndPlotNothing) {
     Bitmap spaced = PatternFrame(80, 24);
     Stamp(spaced, 1, 1, "  7", Font(18));
     Bitmap moved = PatternFrame(80, 24);
-    HDC dc = GetDC(NULL);
-    const LOGFONTA font = Font(18);
-    HFONT f = CreateFontIndirectA(&font);
-    HGDIOBJ kept = SelectObject(dc, f);
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, "  ", 2, &extent);
-    SelectObject(dc, kept);
-    DeleteObject(f);
-    ReleaseDC(NULL, dc);
+    const SIZE extent = ExtentOf("  ", Font(18));
     ASSERT_GT(extent.cx, 0);
     Stamp(moved, 1 + extent.cx, 1, "7", Font(18));
     EXPECT_EQ(ReadPixels(spaced), ReadPixels(moved));

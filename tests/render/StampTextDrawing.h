@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace canvastest {
@@ -43,6 +44,19 @@ inline void Stamp(Bitmap& frame, int x, int y, const char* text, const LOGFONTA&
     canvas.SetFont(font);
     canvas.DrawStampText(x, y, CStr(text), drawBackground, kBox);
     canvas.WriteBack();
+}
+
+// The text's extent in the font, as GDI measures it for the canvas.
+inline SIZE ExtentOf(const char* text, const LOGFONTA& font) {
+    HDC dc = GetDC(NULL);
+    HFONT f = CreateFontIndirectA(&font);
+    HGDIOBJ kept = SelectObject(dc, f);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &extent);
+    SelectObject(dc, kept);
+    DeleteObject(f);
+    ReleaseDC(NULL, dc);
+    return extent;
 }
 
 } // namespace canvastest

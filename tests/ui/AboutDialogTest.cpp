@@ -9,7 +9,7 @@
 
 #include "filter/MakerText.h"
 #include "filter/TimecodeFilter.h"
-#include "support/PluginModuleStub.h"
+#include "plugin/Exports.h"
 #include "win32/ModuleHandles.h"
 
 namespace {
@@ -23,7 +23,7 @@ LRESULT CALLBACK PlainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 class AboutBoxTest : public testing::Test {
 protected:
     void SetUp() override {
-        SetTestModuleInstance(testing_support::MainProgramHandle());
+        DllMain(testing_support::MainProgramHandle(), DLL_PROCESS_ATTACH, nullptr);
         WNDCLASSA wc{};
         wc.lpfnWndProc = PlainWindowProc;
         wc.lpszClassName = "AboutTestHost";
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override {
         DestroyWindow(host);
-        SetTestModuleInstance(nullptr);
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     }
 
     // Runs the about box with a script that acts once when the box opens.
@@ -52,20 +52,20 @@ protected:
     HWND host = nullptr;
 };
 
-TEST_F(AboutBoxTest, EnterEndsItWithOne) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoPressKey(dialog, VK_RETURN); }), 1);
-}
-
-TEST_F(AboutBoxTest, ClickingOkEndsItWithOne) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoClick(TempoFindControlByText(dialog, "OK")); }), 1);
-}
-
-TEST_F(AboutBoxTest, EscapeEndsItWithZero) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoPressKey(dialog, VK_ESCAPE); }), 0);
-}
-
-TEST_F(AboutBoxTest, TheCloseBoxEndsItWithZero) {
-    EXPECT_EQ(RunWith([](HWND dialog) { TempoPressCloseBox(dialog); }), 0);
+TEST_F(AboutBoxTest, EnterAndOkEndItWithOneEscapeAndTheCloseBoxWithZero) {
+    const struct {
+        const char* how;
+        void (*act)(HWND dialog);
+        int result;
+    } cases[] = {
+        {"Enter", [](HWND dialog) { TempoPressKey(dialog, VK_RETURN); }, 1},
+        {"OK", [](HWND dialog) { TempoClick(TempoFindControlByText(dialog, "OK")); }, 1},
+        {"Escape", [](HWND dialog) { TempoPressKey(dialog, VK_ESCAPE); }, 0},
+        {"the close box", [](HWND dialog) { TempoPressCloseBox(dialog); }, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunWith(c.act), c.result) << c.how;
+    }
 }
 
 TEST_F(AboutBoxTest, OtherCommandsLeaveItOpen) {
@@ -90,7 +90,7 @@ TEST_F(AboutBoxTest, AModuleWithoutTheTemplateGivesMinusOne) {
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&DialogBoxParamA), &info), 0);
     void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
-    SetTestModuleInstance(testing_support::HandleOf(library));
+    DllMain(testing_support::HandleOf(library), DLL_PROCESS_ATTACH, nullptr);
     dlclose(library);
     bool called = false;
     TimecodeFilter filter;

@@ -13,7 +13,7 @@
 
 #include "filter/MakerText.h"
 #include "filter/TimecodeFilter.h"
-#include "support/PluginModuleStub.h"
+#include "plugin/Exports.h"
 #include "win32/ModuleHandles.h"
 
 namespace {
@@ -59,7 +59,7 @@ RECT DarkBox(const SnapshotImage& image, const RECT& area) {
 class AboutSnapshotTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SetTestModuleInstance(testing_support::MainProgramHandle());
+        DllMain(testing_support::MainProgramHandle(), DLL_PROCESS_ATTACH, nullptr);
         static Seen* out = &seen;
         ScopedAutomation automation([](HWND dialog, UINT event) {
             if (event != TEMPO_AUTOMATION_OPENED) {
@@ -99,7 +99,7 @@ protected:
         });
         TimecodeFilter filter;
         EXPECT_EQ(filter.ShowAboutBox(nullptr), 1);
-        SetTestModuleInstance(nullptr);
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     }
 
     static Seen seen;

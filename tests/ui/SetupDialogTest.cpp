@@ -18,9 +18,9 @@
 #include "host/Control.h"
 #include "host/ControlInterfaces.h"
 #include "host/TrackViewNode.h"
+#include "plugin/Exports.h"
 #include "render/ColorEncoding.h"
 #include "support/HostState.h"
-#include "support/PluginModuleStub.h"
 #include "ui/resource.h"
 #include "ui/SetupDialog.h"
 #include "ui/TrackChangeNotifier.h"
@@ -75,8 +75,7 @@ class SetupDialogTest : public testing::Test {
 protected:
     void SetUp() override {
         HINSTANCE instance = testing_support::MainProgramHandle();
-        SetTestModuleInstance(instance);
-        InitCustomControls(instance);
+        DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
         WNDCLASSA wc{};
         wc.lpfnWndProc = PlainWindowProc;
         wc.lpszClassName = "SetupTestHost";
@@ -93,7 +92,7 @@ protected:
         testsupport::ResetHostState();
         theHostManager.SetAppWnd(nullptr);
         DestroyWindow(host);
-        SetTestModuleInstance(nullptr);
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     }
 
     // Runs the dialog; each step acts at one idle moment of its modal loop,

@@ -12,7 +12,7 @@
 
 #include "filter/TimecodeFilter.h"
 #include "host/ControlInterfaces.h"
-#include "support/PluginModuleStub.h"
+#include "plugin/Exports.h"
 #include "ui/resource.h"
 #include "win32/ModuleHandles.h"
 
@@ -79,15 +79,14 @@ class SetupSnapshotTest : public testing::Test {
 protected:
     void SetUp() override {
         HINSTANCE instance = testing_support::MainProgramHandle();
-        SetTestModuleInstance(instance);
-        InitCustomControls(instance);
+        DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
         theHostHold.CancelAll();
         GetHostInterface()->SetTime(0);
     }
     void TearDown() override {
         theHostHold.CancelAll();
         theHostHold.ClearHistory();
-        SetTestModuleInstance(nullptr);
+        DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     }
     void Run(std::vector<std::function<void(HWND)>> steps) {
         size_t next = 0;

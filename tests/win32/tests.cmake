@@ -2,9 +2,6 @@
 # into the test program itself (the main program's module), and inside a
 # small shared library, to find them from a module handle as the dialogs do.
 include(${PROJECT_SOURCE_DIR}/ui/resources.cmake)
-if(NOT TARGET test_win32)
-    return()
-endif()
 target_link_libraries(test_win32 PRIVATE tempomark_resources ${CMAKE_DL_LIBS})
 
 add_library(test_resource_module SHARED ${PROJECT_SOURCE_DIR}/tests/win32/module/Empty.cpp)

@@ -1,6 +1,7 @@
-// `tempomark about --snapshot`: the about box written as a picture.
-#include "e2e/Command.h"
-#include "TempDir.h"
+// `tempomark about --snapshot`: the about box written as a picture. Each test
+// runs in a workspace of its own, whose folder keeps the command's captured
+// output apart from every other test's.
+#include "e2e/Workspace.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -11,13 +12,13 @@
 namespace {
 
 TEST(AboutCommand, WritesThePictureOfTheAboutBox) {
-    TempDir dir;
-    const CommandResult r = Tempomark(dir / "", "about --snapshot about.png");
+    e2e::Workspace w;
+    const CommandResult r = Tempomark(w.dir, "about --snapshot about.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    auto in = OIIO::ImageInput::create(dir / "about.png");
+    auto in = OIIO::ImageInput::create(w / "about.png");
     ASSERT_TRUE(in);
     OIIO::ImageSpec imageSpec;
-    ASSERT_TRUE(in->open(dir / "about.png", imageSpec)) << in->geterror();
+    ASSERT_TRUE(in->open(w / "about.png", imageSpec)) << in->geterror();
     // 189 x 115 dialog units at 6 x 13 base units, a 3-pixel frame, an 18-pixel caption.
     EXPECT_EQ(imageSpec.width, 284 + 6);
     EXPECT_EQ(imageSpec.height, 187 + 6 + 18);
@@ -28,18 +29,18 @@ TEST(AboutCommand, WritesThePictureOfTheAboutBox) {
     EXPECT_EQ(caption[0], 0);
     EXPECT_EQ(caption[2], 128); // the active caption's navy
     EXPECT_EQ(caption[3], 255);
-    EXPECT_EQ(dir.Files(), std::vector<std::string>({"about.png"})); // no temporary left
+    EXPECT_EQ(w.Files(), std::vector<std::string>({"about.png"})); // no temporary left
 }
 
 TEST(AboutCommand, KeepsAnExistingPictureUnlessAsked) {
-    TempDir dir;
-    ASSERT_EQ(Tempomark(dir / "", "about --snapshot a.png").exitCode, 0);
-    const CommandResult again = Tempomark(dir / "", "about --snapshot a.png");
+    e2e::Workspace w;
+    ASSERT_EQ(Tempomark(w.dir, "about --snapshot a.png").exitCode, 0);
+    const CommandResult again = Tempomark(w.dir, "about --snapshot a.png");
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("a.png: the file exists"), std::string::npos) << again.err;
-    EXPECT_EQ(Tempomark(dir / "", "about --snapshot a.png --overwrite").exitCode, 0);
-    EXPECT_EQ(Tempomark(dir / "", "about").exitCode, 0);
-    const CommandResult bad = Tempomark(dir / "", "about --snapshot a.unknownformat");
+    EXPECT_EQ(Tempomark(w.dir, "about --snapshot a.png --overwrite").exitCode, 0);
+    EXPECT_EQ(Tempomark(w.dir, "about").exitCode, 0);
+    const CommandResult bad = Tempomark(w.dir, "about --snapshot a.unknownformat");
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.err.find("a.unknownformat"), std::string::npos) << bad.err;
 }

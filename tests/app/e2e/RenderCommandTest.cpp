@@ -3,6 +3,7 @@
 
 #include "e2e/Workspace.h"
 #include "TempDir.h"
+#include "TestFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,7 @@ using namespace e2e;
 namespace {
 
 Frame Noise(PixelType type, int channels, int seed) {
-    auto s = BitmapStorage::Create(type, 64, 40, channels);
-    const size_t bpc = s->BytesPerChannel();
-    for (size_t i = 0; i < s->BytesPerRow() * s->Height() / bpc; ++i) {
-        const uint32_t k = uint32_t((i + size_t(seed) * 7919) * 2654435761u);
-        unsigned char* p = s->Data() + i * bpc;
-        if (type == PixelType::Half) {
-            const uint16_t h = uint16_t(0x3000 + k % 0x1400); // up to about 4.0
-            std::memcpy(p, &h, 2);
-        } else {
-            std::memcpy(p, &k, bpc);
-        }
-    }
-    return MakeFrame(std::move(s));
+    return NoiseFrame(type, channels, 64, 40, seed);
 }
 
 void WriteSequence(const Workspace& w, const std::string& head, const std::string& ext,
@@ -209,6 +198,31 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
                   .exitCode,
               0);
     EXPECT_EQ(Pixels(w / "out/o.0001.png"), Pixels(w / "plate.0001.png"));
+}
+
+TEST(RenderCommand, ASplitRangeStampsByteForByteWhatTheWholeJobStamps) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 24 --frames 1001-1012 --frame-size 160x90 "
+               "--output whole/f.####.png");
+    // A time code that rolls over a second inside the range, on a moving, growing stamp.
+    MustRun(w, "scene set s.json --start 00:59:59:20 --fps 24 --size 18 --position 4,60");
+    MustRun(w, "scene key s.json --track x --frame 1001 --value 2");
+    MustRun(w, "scene key s.json --track x --frame 1012 --value 70");
+    MustRun(w, "scene key s.json --track size --frame 1012 --value 26");
+    MustRun(w, "render s.json -q");
+    // Chunks as a farm runs them: each a job of its own, in any order.
+    for (const char* chunk : {"1009-1012", "1001-1004", "1005-1008"}) {
+        MustRun(w, std::string("render s.json -q --frames ") + chunk + " -o split/f.####.png");
+    }
+    for (int f = 1001; f <= 1012; ++f) {
+        const std::string name = "/f." + std::to_string(f) + ".png";
+        const std::string whole = Slurp(w / ("whole" + name));
+        ASSERT_FALSE(whole.empty()) << name;
+        EXPECT_EQ(Slurp(w / ("split" + name)), whole) << name;
+    }
+    // Every frame stamps something of its own, so a frame counted wrong shows.
+    EXPECT_NE(Pixels(w / "whole/f.1004.png"), Pixels(w / "whole/f.1005.png"));
+    EXPECT_NE(Pixels(w / "whole/f.1008.png"), Pixels(w / "whole/f.1009.png"));
 }
 
 TEST(RenderCommand, AMissingOrForeignPluginIsAClearError) {

@@ -22,16 +22,7 @@ struct Workspace {
     std::string dir = root / "work";
     Workspace() { std::filesystem::create_directory(dir); }
     std::string operator/(const std::string& name) const { return dir + "/" + name; }
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-            if (e.is_regular_file()) {
-                names.push_back(std::filesystem::relative(e.path(), dir).string());
-            }
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Files() const { return root.Files("work"); }
 };
 
 // A frame file's stored bytes (and, when asked, its pixel type).

@@ -1,13 +1,8 @@
-#include "app/AboutCommand.h"
+#include "app/SnapshotFile.h"
 
 #include <OpenImageIO/imageio.h>
 
-#include <tempowin/automation.h>
-
-#include <windows.h>
-
 #include <filesystem>
-#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,46 +41,6 @@ bool WriteSnapshot(const std::string& path, const tempowin::SnapshotImage& image
         return false;
     }
     return true;
-}
-
-int RunAbout(const PluginHost& plugin, const std::string& snapshotPath, bool overwrite,
-             std::string& error) {
-    if (plugin.Classes().empty()) {
-        error = plugin.Path() + ": the library has no classes";
-        return 1;
-    }
-    const PluginClass& c = plugin.Classes()[0];
-    FilterPtr filter = plugin.CreateFilter(c.idFirst, c.idSecond, error);
-    if (!filter) {
-        return 1;
-    }
-    tempowin::SnapshotImage image;
-    bool taken = false;
-    int result = 0;
-    {
-        tempowin::ScopedAutomation automation([&](HWND dialog, UINT event) {
-            if (event == TEMPO_AUTOMATION_OPENED) {
-                if (!snapshotPath.empty()) {
-                    taken = tempowin::SnapshotWindow(dialog, image);
-                }
-                TempoPressKey(dialog, VK_RETURN);
-            }
-            return true;
-        });
-        result = filter->ShowAboutBox(nullptr);
-    }
-    if (result != 1) {
-        error = "the about box did not open (it answered " + std::to_string(result) + ")";
-        return 1;
-    }
-    if (snapshotPath.empty()) {
-        return 0;
-    }
-    if (!taken) {
-        error = "the about box could not be painted";
-        return 1;
-    }
-    return WriteSnapshot(snapshotPath, image, overwrite, error) ? 0 : 1;
 }
 
 } // namespace tempomark

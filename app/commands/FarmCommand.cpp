@@ -1,16 +1,15 @@
-#include "app/FarmCommand.h"
+// `tempomark farm`: a scene's frames split into chunks (plan), run as a Slurm
+// job array (slurm), followed (status, wait) and the lost chunks run again
+// (retry). Each chunk is a plain `tempomark render --frames ... --skip-existing`.
+#include "app/commands/Command.h"
 
 #include "app/FarmJob.h"
 #include "app/FarmPlan.h"
 #include "app/FarmStatus.h"
 #include "app/FramePattern.h"
 #include "app/ImageIO.h"
-#include "app/PluginHost.h"
-#include "app/Scene.h"
 #include "app/SlurmBatch.h"
 #include "app/TextFile.h"
-
-#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -27,15 +26,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Exit codes, as the README lists them.
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitPlugin = 3;
-
-int Complain(int code, const std::string& message) {
-    std::fprintf(stderr, "tempomark: %s\n", message.c_str());
-    return code;
-}
+struct FarmArgs {
+    std::string scene, frames, partition, job, farmDir = "tempomark-farm";
+    int chunk = 0, cpus = 0, logLines = 10;
+    double interval = 10, timeout = 0;
+    bool dryRun = false;
+    CLI::App *plan = nullptr, *slurm = nullptr, *status = nullptr, *wait = nullptr,
+             *retry = nullptr;
+};
 
 std::string Absolute(const std::string& path) {
     return fs::absolute(path).lexically_normal().string();
@@ -414,14 +412,36 @@ int RunRetry(const FarmArgs& a, OpenedJob& opened) {
     return 0;
 }
 
+int Run(const FarmArgs& a, const std::string& pluginPath) {
+    if (a.plan->parsed()) {
+        return RunPlan(a, pluginPath);
+    }
+    if (a.slurm->parsed()) {
+        return RunSlurm(a, pluginPath);
+    }
+    OpenedJob opened = OpenJob(a);
+    if (opened.code != 0) {
+        return opened.code;
+    }
+    if (a.status->parsed()) {
+        return RunStatus(a, opened);
+    }
+    if (a.wait->parsed()) {
+        return RunWait(a, opened);
+    }
+    return RunRetry(a, opened);
+}
+
 } // namespace
 
-void AddFarmCommand(CLI::App& app, FarmArgs& a) {
-    a.farm = app.add_subcommand(
+Command AddFarmCommand(CLI::App& app, const GlobalOptions& global) {
+    auto args = std::make_shared<FarmArgs>();
+    FarmArgs& a = *args;
+    CLI::App* farm = app.add_subcommand(
         "farm", "Split a scene's frames into chunks and run them on a render farm: plan prints "
                 "the chunk commands any farm manager can run; slurm submits them as a Slurm job "
                 "array; status, wait and retry follow the job and rerun the chunks that failed.");
-    a.farm->require_subcommand(1);
+    farm->require_subcommand(1);
     const auto planOptions = [&](CLI::App* c) {
         c->add_option("scene", a.scene, "Scene file (JSON) on a path every node sees")->required();
         c->add_option("--chunk", a.chunk, "Frames a chunk")
@@ -444,12 +464,12 @@ void AddFarmCommand(CLI::App& app, FarmArgs& a) {
             ->check(CLI::Range(0, 10000));
     };
 
-    a.plan = a.farm->add_subcommand(
+    a.plan = farm->add_subcommand(
         "plan", "Print the chunks and the exact command each runs (a plain tempomark render of "
                 "the chunk's frames that skips outputs already complete).");
     planOptions(a.plan);
 
-    a.slurm = a.farm->add_subcommand(
+    a.slurm = farm->add_subcommand(
         "slurm", "Write a Slurm batch script (a job array, one task a chunk, -j from the task's "
                  "CPUs, a log a task) and submit it with sbatch.");
     planOptions(a.slurm);
@@ -459,12 +479,12 @@ void AddFarmCommand(CLI::App& app, FarmArgs& a) {
     farmDir(a.slurm);
     a.slurm->add_flag("--dry-run", a.dryRun, "Print the batch script; write and submit nothing");
 
-    a.status = a.farm->add_subcommand(
+    a.status = farm->add_subcommand(
         "status", "Report the chunks done, running, pending and failed, from the scheduler's "
                   "queue and the outputs on disk, with a failed chunk's log tail.");
     jobOption(a.status);
 
-    a.wait = a.farm->add_subcommand(
+    a.wait = farm->add_subcommand(
         "wait", "Report chunks as they change until none is pending or running; exit 0 when "
                 "every chunk is done.");
     jobOption(a.wait);
@@ -473,31 +493,12 @@ void AddFarmCommand(CLI::App& app, FarmArgs& a) {
     a.wait->add_option("--timeout", a.timeout, "Give up after this many seconds (0: never)")
         ->check(CLI::Range(0.0, 1e7));
 
-    a.retry = a.farm->add_subcommand(
+    a.retry = farm->add_subcommand(
         "retry", "Resubmit only the chunks that failed (frames missing and no task pending or "
                  "running); finished frames are skipped.");
     jobOption(a.retry);
     a.retry->add_flag("--dry-run", a.dryRun, "Print the batch script; submit nothing");
-}
-
-int RunFarmCommand(const FarmArgs& a, const std::string& pluginPath) {
-    if (a.plan->parsed()) {
-        return RunPlan(a, pluginPath);
-    }
-    if (a.slurm->parsed()) {
-        return RunSlurm(a, pluginPath);
-    }
-    OpenedJob opened = OpenJob(a);
-    if (opened.code != 0) {
-        return opened.code;
-    }
-    if (a.status->parsed()) {
-        return RunStatus(a, opened);
-    }
-    if (a.wait->parsed()) {
-        return RunWait(a, opened);
-    }
-    return RunRetry(a, opened);
+    return {farm, [args, &global] { return Run(*args, global.pluginPath); }};
 }
 
 } // namespace tempomark

@@ -1,0 +1,49 @@
+#include "app/FrameIO.h"
+
+#include "app/RenderJob.h"
+
+namespace tempomark {
+
+bool SequenceSource::Read(int frame, Frame& out, std::string& error) {
+    const std::string path = pattern.Path(frame);
+    if (!ReadFrame(path, out, error)) {
+        error = "cannot read \"" + path + "\": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool SequenceSource::Shape(int frame, FrameShape& shape, std::string& error) {
+    const std::string path = pattern.Path(frame);
+    auto in = OIIO::ImageInput::open(path);
+    if (!in) {
+        error = "cannot read \"" + path + "\": " + OIIO::geterror();
+        return false;
+    }
+    const OIIO::ImageSpec& spec = in->spec();
+    shape.width = spec.width;
+    shape.height = spec.height;
+    shape.channels = spec.nchannels;
+    shape.type = PixelTypeOf(spec.format);
+    for (const OIIO::TypeDesc& t : spec.channelformats) {
+        if (PixelTypeOf(t) != shape.type) {
+            shape.type = PixelType::Float;
+        }
+    }
+    return true;
+}
+
+std::vector<int> SequenceSource::FramesHeld() {
+    return pattern.HasFrameField() ? FindFrames(pattern) : std::vector<int>{1};
+}
+
+bool SequenceSink::Write(int frame, const Frame& f, std::string& error) {
+    const std::string path = pattern.Path(frame);
+    if (!WriteFrame(path, f, overwrite || replace.count(frame) != 0, error)) {
+        error = "cannot write \"" + path + "\": " + error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace tempomark

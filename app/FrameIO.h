@@ -1,0 +1,95 @@
+// Where a render job's frames come from and where they go: image sequences
+// or movies behind one pair of interfaces, so the pipeline knows neither.
+#pragma once
+
+#include "app/FramePattern.h"
+#include "app/ImageIO.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tempomark {
+
+// The time code a plate carries for its first frame, counted at its rate.
+struct PlateTimecode {
+    long long firstFrame = 0; // the plate's first frame number, counted from 00:00:00:00
+    int rate = 0;             // frames a second the time code counts at
+    bool dropFrame = false;
+    std::string text; // as the plate wrote it: "01:00:00:00"
+};
+
+// What a job's first frame looks like, known before any frame is read, so
+// that a movie can be set up and options checked before the job starts.
+struct FrameShape {
+    int width = 0, height = 0;
+    PixelType type = PixelType::UInt8;
+    int channels = 3;
+};
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // Called on workers, any number at once, for any frame of the job.
+    virtual bool Read(int frame, Frame& out, std::string& error) = 0;
+    virtual bool Shape(int frame, FrameShape& shape, std::string& error) = 0;
+    // The time code of the plate's first frame, when it has one.
+    virtual std::optional<PlateTimecode> Timecode() const { return std::nullopt; }
+    // The frames there are to read, ascending.
+    virtual std::vector<int> FramesHeld() = 0;
+    // The plate's own frame rate, exactly, when it has one.
+    virtual bool Rate(int& num, int& den) const {
+        (void)num, (void)den;
+        return false;
+    }
+    // The frames the job will read, in its order, before it starts.
+    virtual void Plan(const std::vector<int>&) {}
+};
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Called on workers after a frame is read and before the filters see it.
+    virtual bool Prepare(Frame&, std::string&) { return true; }
+    // Called on workers, any number at once, after the filters; the sink
+    // keeps its own order.
+    virtual bool Write(int frame, const Frame& f, std::string& error) = 0;
+    // After the last frame of a job that went well: what is written becomes visible.
+    virtual bool Finish(std::string&) { return true; }
+    // After a failed or interrupted job: nothing partial may stay visible.
+    virtual void Abandon() {}
+    // The output's name for a frame, as failures name it.
+    virtual std::string Name(int frame) const = 0;
+};
+
+// Frames read from files named by a pattern.
+class SequenceSource : public FrameSource {
+public:
+    explicit SequenceSource(FramePattern p) : pattern(std::move(p)) {}
+    bool Read(int frame, Frame& out, std::string& error) override;
+    bool Shape(int frame, FrameShape& shape, std::string& error) override;
+    std::vector<int> FramesHeld() override;
+
+private:
+    FramePattern pattern;
+};
+
+// Frames written to files named by a pattern, each through its own temporary
+// file; an existing file is replaced with overwrite, or when its frame is in
+// replace (an incomplete output a resumed job writes again).
+class SequenceSink : public FrameSink {
+public:
+    SequenceSink(FramePattern p, bool overwrite_, std::set<int> replace_)
+        : pattern(std::move(p)), overwrite(overwrite_), replace(std::move(replace_)) {}
+    bool Write(int frame, const Frame& f, std::string& error) override;
+    std::string Name(int frame) const override { return pattern.Path(frame); }
+
+private:
+    FramePattern pattern;
+    bool overwrite;
+    std::set<int> replace;
+};
+
+} // namespace tempomark

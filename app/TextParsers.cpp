@@ -1,0 +1,194 @@
+#include "app/TextParsers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace tempomark {
+
+namespace {
+
+const std::pair<const char*, LONG> kWeightNames[] = {
+    {"thin", 100},   {"light", 300},    {"normal", 400}, {"regular", 400},
+    {"medium", 500}, {"semibold", 600}, {"bold", 700},   {"black", 900}};
+
+bool IsSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Hex digits only: no sign, no prefix, no white space.
+bool ParseHexDigits(const std::string& digits, uint32_t& value) {
+    if (digits.empty() || digits.size() > 8) {
+        return false;
+    }
+    const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    return ec == std::errc() && p == digits.data() + digits.size();
+}
+
+} // namespace
+
+std::string Trim(const std::string& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && IsSpace(text[first])) {
+        ++first;
+    }
+    while (last > first && IsSpace(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t i = text.find(separator, start);
+        parts.push_back(text.substr(start, i == std::string::npos ? std::string::npos : i - start));
+        if (i == std::string::npos) {
+            return parts;
+        }
+        start = i + 1;
+    }
+}
+
+bool ParseInteger(const std::string& text, long long lo, long long hi, long long& value) {
+    std::string t = Trim(text);
+    if (!t.empty() && t[0] == '+') {
+        t.erase(0, 1);
+        if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+            return false;
+        }
+    }
+    long long v = 0;
+    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || p != t.data() + t.size() || v < lo || v > hi) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool ParseRange(const std::string& text, long long lo, long long hi, long long& first,
+                long long& last) {
+    const std::string t = Trim(text);
+    const size_t dash = t.find('-', 1);
+    return dash != std::string::npos && ParseInteger(t.substr(0, dash), lo, hi, first) &&
+           ParseInteger(t.substr(dash + 1), lo, hi, last);
+}
+
+bool ParseIntegerPair(const std::string& text, char separator, long long lo, long long hi,
+                      long long& first, long long& second) {
+    const size_t at = text.find(separator);
+    return at != std::string::npos && ParseInteger(text.substr(0, at), lo, hi, first) &&
+           ParseInteger(text.substr(at + 1), lo, hi, second);
+}
+
+bool ParseNumber(const std::string& text, float& value) {
+    const std::string t = Trim(text);
+    if (t.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size()) {
+        return false;
+    }
+    value = float(d);
+    return true;
+}
+
+bool ParseOnOff(const std::string& text, bool& value) {
+    const std::string t = Trim(text);
+    if (t == "on" || t == "yes" || t == "1" || t == "true") {
+        value = true;
+        return true;
+    }
+    if (t == "off" || t == "no" || t == "0" || t == "false") {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool ParseWeight(const std::string& text, LONG& weight) {
+    const std::string t = Trim(text);
+    for (const auto& [name, w] : kWeightNames) {
+        if (t == name) {
+            weight = w;
+            return true;
+        }
+    }
+    long long v = 0;
+    if (!ParseInteger(t, 1, 1000, v)) {
+        return false;
+    }
+    weight = LONG(v);
+    return true;
+}
+
+bool ParseHexWord(const std::string& text, uint32_t& word) {
+    const std::string t = Trim(text);
+    return t.size() >= 3 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X') &&
+           ParseHexDigits(t.substr(2), word);
+}
+
+bool ParseColor(const std::string& text, PackedRGB& packed, std::string& error) {
+    const std::string t = Trim(text);
+    uint32_t rgb = 0;
+    if (t.size() == 7 && t[0] == '#' && ParseHexDigits(t.substr(1), rgb)) {
+        packed = PackedRGB(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+        return true;
+    }
+    const std::vector<std::string> parts = Split(t, ',');
+    long long bytes[3];
+    if (parts.size() == 3 && ParseInteger(parts[0], 0, 255, bytes[0]) &&
+        ParseInteger(parts[1], 0, 255, bytes[1]) && ParseInteger(parts[2], 0, 255, bytes[2])) {
+        packed = PackedRGB(bytes[0] | bytes[1] << 8 | bytes[2] << 16);
+        return true;
+    }
+    error = "\"" + text + "\" is not a colour; write #RRGGBB or R,G,B with bytes 0-255";
+    return false;
+}
+
+bool ParseTimecode(const std::string& text, LONG parts[4], std::string& error) {
+    const std::vector<std::string> fields = Split(text, ':');
+    LONG read[4];
+    bool ok = fields.size() == 4;
+    for (size_t i = 0; ok && i < 4; ++i) {
+        long long v = 0;
+        ok = ParseInteger(fields[i], 0, INT32_MAX, v);
+        read[i] = LONG(v);
+    }
+    if (!ok) {
+        error = "\"" + text + "\" is not a time code; write HH:MM:SS:FF, such as 01:00:00:00";
+        return false;
+    }
+    std::copy(read, read + 4, parts);
+    return true;
+}
+
+std::string HexWord(uint32_t word) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", word);
+    return buf;
+}
+
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch < 0x20 || ch == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", ch);
+            out += buf;
+        } else {
+            out += char(ch);
+        }
+    }
+    return out;
+}
+
+} // namespace tempomark

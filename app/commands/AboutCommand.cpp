@@ -1,0 +1,81 @@
+// `tempomark about`: the plug-in's about box opened as the host opens it,
+// closed with Enter, and its picture written when asked.
+#include "app/commands/Command.h"
+
+#include "app/SnapshotFile.h"
+
+#include <tempowin/automation.h>
+#include <tempowin/snapshot.h>
+
+#include <windows.h>
+
+namespace tempomark {
+
+namespace {
+
+struct AboutArgs {
+    std::string snapshot;
+    bool overwrite = false;
+};
+
+// The about box of the plug-in's first class. Empty when it was done; else why not.
+std::string ShowAbout(const PluginHost& plugin, const AboutArgs& a) {
+    if (plugin.Classes().empty()) {
+        return plugin.Path() + ": the library has no classes";
+    }
+    std::string error;
+    const PluginClass& c = plugin.Classes()[0];
+    FilterPtr filter = plugin.CreateFilter(c.idFirst, c.idSecond, error);
+    if (!filter) {
+        return error;
+    }
+    tempowin::SnapshotImage image;
+    bool taken = false;
+    int result = 0;
+    {
+        tempowin::ScopedAutomation automation([&](HWND dialog, UINT event) {
+            if (event == TEMPO_AUTOMATION_OPENED) {
+                if (!a.snapshot.empty()) {
+                    taken = tempowin::SnapshotWindow(dialog, image);
+                }
+                TempoPressKey(dialog, VK_RETURN);
+            }
+            return true;
+        });
+        result = filter->ShowAboutBox(nullptr);
+    }
+    if (result != 1) {
+        return "the about box did not open (it answered " + std::to_string(result) + ")";
+    }
+    if (a.snapshot.empty()) {
+        return "";
+    }
+    if (!taken) {
+        return "the about box could not be painted";
+    }
+    return WriteSnapshot(a.snapshot, image, a.overwrite, error) ? "" : error;
+}
+
+int Run(const AboutArgs& a, const GlobalOptions& global) {
+    int code = 0;
+    auto plugin = LoadPlugin(global, code);
+    if (!plugin) {
+        return code;
+    }
+    const std::string why = ShowAbout(*plugin, a);
+    return why.empty() ? 0 : Complain(kExitFailed, why);
+}
+
+} // namespace
+
+Command AddAboutCommand(CLI::App& app, const GlobalOptions& global) {
+    auto a = std::make_shared<AboutArgs>();
+    CLI::App* about = app.add_subcommand(
+        "about", "Open the plug-in's about box as the host does, and close it with Enter.");
+    about->add_option("--snapshot", a->snapshot,
+                      "Write a picture of the about box as it appears (PNG, TIFF, ...)");
+    about->add_flag("--overwrite", a->overwrite, "Replace the picture if it exists");
+    return {about, [a, &global] { return Run(*a, global); }};
+}
+
+} // namespace tempomark

@@ -1,0 +1,400 @@
+// `tempomark render [SCENE]`: a scene's filters over an image sequence, or,
+// with nothing given, the embedded default clip.
+#include "app/commands/Command.h"
+
+#include "app/FramePattern.h"
+#include "app/FrameTime.h"
+#include "app/MovieCodec.h"
+#include "app/MovieReader.h"
+#include "app/MovieTimecode.h"
+#include "app/RenderJob.h"
+#include "app/SceneBinding.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace tempomark {
+
+namespace {
+
+struct RenderArgs {
+    std::string scene, input, output, frames, outputDir;
+    int jobs = 0;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
+    std::string start; // "from-plate"
+    MovieSettings movie;
+    DisplayChoice display;
+};
+
+// The cores this process may run on (taskset and cgroups narrow them), as the
+// default number of workers: more would only take turns on the same cores.
+int UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return CPU_COUNT(&set);
+    }
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::atomic<bool> cancelRequested{false};
+
+extern "C" void OnSignal(int sig) {
+    cancelRequested = true;
+    std::signal(sig, SIG_DFL); // a second interrupt ends the program at once
+}
+
+// The embedded default: what `tempomark render` shows with nothing given.
+bool MakeDefaultScene(const PluginHost& plugin, Scene& scene, std::string& error) {
+    scene = Scene();
+    scene.frameRate = 24;
+    scene.firstFrame = 0;
+    scene.lastFrame = 47;
+    scene.currentFrame = 0;
+    scene.width = 1920;
+    scene.height = 1080;
+    SceneFilter f;
+    if (!NewTimecodeEntry(plugin, f, error)) {
+        return false;
+    }
+    FilterSettings p;
+    p.start = "01:00:00:00";
+    p.fps = 24;
+    p.size = "120";
+    p.position = "120,860";
+    p.textColor = "#FFFFFF";
+    p.backColor = "#202020";
+    p.box = "on";
+    p.font = "Arial";
+    p.weight = "bold";
+    if (!ApplyFilterSettings(p, f, 0, error)) {
+        return false;
+    }
+    // The stamp glides across the frame: keys on X at the first and last frames.
+    if (SceneTrack* x = f.FindTrack("X")) {
+        x->keys = {
+            SceneKey{0, {120u}, "linear"},
+            SceneKey{FrameTicks(scene.frameRate, scene.lastFrame).value_or(0), {1100u}, "linear"}};
+    }
+    scene.filters.push_back(std::move(f));
+    return true;
+}
+
+std::string FreshDefaultFolder() {
+    std::error_code ec;
+    for (int i = 1; i < 1000; ++i) {
+        const std::string name =
+            i == 1 ? "tempomark-default" : "tempomark-default-" + std::to_string(i);
+        if (!fs::exists(name, ec) || (fs::is_directory(name, ec) && fs::is_empty(name, ec))) {
+            return name;
+        }
+    }
+    return "tempomark-default";
+}
+
+// A scene's patterns are taken relative to the scene file's folder.
+std::string Resolve(const std::string& pattern, const fs::path& base) {
+    if (pattern.empty() || fs::path(pattern).is_absolute() || base.empty()) {
+        return pattern;
+    }
+    return (base / pattern).lexically_normal().string();
+}
+
+int Run(const RenderArgs& a, const GlobalOptions& global) {
+    std::string error;
+    Scene scene;
+    fs::path base;
+    bool haveScene = false;
+    bool embedded = false;
+    if (!a.scene.empty()) {
+        auto loaded = LoadScene(a.scene, error);
+        if (!loaded) {
+            return Complain(kExitUsage, error);
+        }
+        scene = std::move(*loaded);
+        base = fs::path(a.scene).parent_path();
+        haveScene = true;
+    }
+    std::vector<int> frames;
+    if (!a.frames.empty()) {
+        auto list = ParseFrameList(a.frames, error);
+        if (!list) {
+            return Complain(kExitUsage, error);
+        }
+        frames = std::move(*list);
+    }
+    RenderOptions o;
+    o.input = !a.input.empty() ? a.input : Resolve(scene.input, base);
+    o.output = !a.output.empty() ? a.output : Resolve(haveScene ? scene.output : "", base);
+    if (!haveScene && a.input.empty()) {
+        embedded = true;
+    }
+    if (!a.outputDir.empty() || (embedded && a.output.empty())) {
+        std::string dir = a.outputDir;
+        if (dir.empty()) {
+            dir = FreshDefaultFolder();
+        }
+        const std::string name =
+            o.output.empty() ? "frame.####.png" : fs::path(o.output).filename().string();
+        o.output = (fs::path(dir) / name).string();
+    }
+    const int workers = a.jobs > 0 ? a.jobs : UsableCores();
+    const bool movieOut = IsMovieOutput(o.output);
+    if (movieOut) {
+        if (!PlanMovie(o.output, a.movie, error)) {
+            return Complain(kExitUsage, error);
+        }
+        if (a.keepGoing) {
+            return Complain(kExitUsage, "--keep-going cannot make a movie: a movie needs every "
+                                        "frame; render a sequence to skip frames");
+        }
+        if (a.skipExisting) {
+            return Complain(kExitUsage, "--skip-existing cannot resume a movie: a movie job "
+                                        "restarts from the beginning (--overwrite replaces it)");
+        }
+    } else if (!a.movie.codec.empty() || a.movie.crf || !a.movie.preset.empty() ||
+               !a.display.colorspace.empty() || !a.display.display.empty() ||
+               !a.display.view.empty()) {
+        return Complain(kExitUsage, "--codec, --crf, --preset, --colorspace, --display and "
+                                    "--view apply to movie outputs (.mov, .mp4, .mkv)");
+    }
+    if (!a.start.empty() && a.start != "from-plate") {
+        return Complain(kExitUsage, "render --start takes from-plate (the plate's own time "
+                                    "code); set a fixed start with `scene set --start`");
+    }
+    std::shared_ptr<FrameSource> source;
+    if (!o.input.empty()) {
+        source = OpenSource(o.input, workers, error);
+        if (!source) {
+            return Complain(IsMovieFile(o.input) ? kExitFailed : kExitUsage, error);
+        }
+    }
+    if (!a.start.empty() && !source) {
+        return Complain(kExitUsage, "--start from-plate needs an input with a time code");
+    }
+    if (!haveScene && !embedded && frames.empty()) {
+        // No range given: the frames of the input found on disk.
+        frames = source->FramesHeld();
+        if (frames.empty()) {
+            return Complain(kExitFailed, "no input frames match \"" + o.input +
+                                             "\"; give the range with --frames");
+        }
+    }
+    // A scene without filters passes frames through and needs no plug-in.
+    std::unique_ptr<PluginHost> plugin;
+    if (!haveScene || !scene.filters.empty()) {
+        int code = 0;
+        plugin = LoadPlugin(global, code);
+        if (!plugin) {
+            return code;
+        }
+    }
+    if (embedded) {
+        if (!MakeDefaultScene(*plugin, scene, error)) {
+            return Complain(kExitPlugin, error);
+        }
+    } else if (!haveScene) {
+        // Plain -i/-o: one time-code filter with the plug-in's own defaults.
+        scene = Scene();
+        SceneFilter f;
+        if (!NewTimecodeEntry(*plugin, f, error)) {
+            return Complain(kExitPlugin, error);
+        }
+        scene.filters.push_back(std::move(f));
+        scene.firstFrame = *std::min_element(frames.begin(), frames.end());
+        scene.lastFrame = *std::max_element(frames.begin(), frames.end());
+        // A movie's own rate, as near as the host's ticks allow.
+        int num = 0, den = 1;
+        if (source && source->Rate(num, den)) {
+            const long nominal = std::lround(double(num) / den);
+            if (IsFrameRate(nominal)) {
+                scene.frameRate = int(nominal);
+            }
+        }
+    }
+    if (frames.empty()) {
+        for (int f = scene.firstFrame; f <= scene.lastFrame; ++f) {
+            frames.push_back(f);
+        }
+    }
+    if (const std::string why = CheckFramesFit(scene.frameRate, frames); !why.empty()) {
+        return Complain(kExitUsage, why);
+    }
+    int plateNum = 0, plateDen = 1;
+    if (source && source->Rate(plateNum, plateDen)) {
+        // A movie holds a known run of frames: asking for others is a wrong command line.
+        const std::vector<int> held = source->FramesHeld();
+        for (int f : frames) {
+            if (held.empty() || f < held.front() || f > held.back()) {
+                return Complain(kExitUsage, "frame " + std::to_string(f) + " is not in \"" +
+                                                o.input + "\", which holds frames " +
+                                                (held.empty() ? std::string("none")
+                                                              : std::to_string(held.front()) + "-" +
+                                                                    std::to_string(held.back())));
+            }
+        }
+    }
+    std::optional<PlateTimecode> plate = source ? source->Timecode() : std::nullopt;
+    long long plateFirst = 0;
+    if (plate) {
+        const std::vector<int> held = source->FramesHeld();
+        plateFirst = held.empty() ? 0 : held.front();
+    }
+    if (!a.start.empty()) {
+        if (!plate) {
+            return Complain(kExitUsage,
+                            "--start from-plate: \"" + o.input + "\" carries no time code");
+        }
+        if (!StartFromPlate(scene, *plate, scene.firstFrame - plateFirst, error)) {
+            return Complain(kExitUsage, error);
+        }
+    }
+    if (movieOut) {
+        if (const auto stamped = StampedAt(scene, frames.front() - scene.firstFrame)) {
+            o.movieTimecode = stamped->text;
+            o.timecodeRate = stamped->rate;
+        } else if (plate && frames.front() >= plateFirst) {
+            // No stamp counts: the movie keeps the plate's own time code.
+            o.movieTimecode =
+                TimecodeText((unsigned long long)(plate->firstFrame + frames.front() - plateFirst),
+                             unsigned(plate->rate));
+            o.timecodeRate = plate->rate;
+        }
+        int num = 0, den = 1;
+        if (source && source->Rate(num, den) && std::lround(double(num) / den) == scene.frameRate) {
+            o.rateNum = num;
+            o.rateDen = den;
+        }
+    }
+    o.source = source;
+    o.movie = a.movie;
+    o.display = a.display;
+    o.frames = frames;
+    // The filters see the scene's range, whatever part of it this job renders.
+    o.jobFirstFrame = scene.firstFrame;
+    o.jobLastFrame = scene.lastFrame;
+    o.frameRate = scene.frameRate;
+    o.width = scene.width;
+    o.height = scene.height;
+    o.workers = workers;
+    o.encoderThreads = a.jobs; // -j given: the encoder's threads too
+    o.overwrite = a.overwrite;
+    o.keepGoing = a.keepGoing;
+    o.quiet = a.quiet;
+    o.progress = !a.quiet && isatty(STDERR_FILENO);
+    o.cancel = &cancelRequested;
+    ResumePlan resumed;
+    if (a.skipExisting) {
+        resumed = SkipCompleteOutputs(o);
+        if (!a.quiet) {
+            for (const auto& [frame, why] : resumed.redo) {
+                std::fprintf(stderr,
+                             "tempomark: frame %d: the output is incomplete (%s); "
+                             "rendering it again\n",
+                             frame, why.c_str());
+            }
+            if (resumed.temporariesRemoved > 0) {
+                std::fprintf(stderr,
+                             "tempomark: removed %d hidden temporaries left by an interrupted "
+                             "run\n",
+                             resumed.temporariesRemoved);
+            }
+        }
+        if (o.frames.empty()) {
+            if (!a.quiet) {
+                std::printf("Nothing to render: all %zu outputs are complete\n",
+                            resumed.complete.size());
+            }
+            return 0;
+        }
+    }
+
+    SetHostTime(scene);
+    std::vector<FilterPtr> filters;
+    if (plugin && !BindScene(scene, *plugin, filters, error)) {
+        return Complain(kExitUsage,
+                        (a.scene.empty() ? std::string("scene") : a.scene) + ": " + error);
+    }
+    if (const std::string why = CheckRenderPlan(o); !why.empty()) {
+        return Complain(kExitFailed, why);
+    }
+    std::vector<ImageFilter*> chain;
+    for (const FilterPtr& f : filters) {
+        chain.push_back(f.get());
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const RenderResult r = RunRender(o, chain);
+    filters.clear();
+    if (r.exitCode == 0 && !a.quiet && movieOut) {
+        std::printf("Rendered %d frames to %s\n", r.stats.written, o.output.c_str());
+    } else if (r.exitCode == 0 && !a.quiet) {
+        const fs::path outDir = fs::path(o.output).parent_path();
+        std::printf("Rendered %d frames to %s", r.stats.written,
+                    (outDir.empty() ? std::string(".") : outDir.string()).c_str());
+        if (!resumed.complete.empty()) {
+            std::printf("; %zu were complete already", resumed.complete.size());
+        }
+        std::printf("\n");
+    }
+    return r.exitCode;
+}
+
+} // namespace
+
+Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
+    auto a = std::make_shared<RenderArgs>();
+    CLI::App* render = app.add_subcommand(
+        "render", "Render frames through a scene's filters. With no scene and no input, renders "
+                  "the embedded default: a 48-frame synthetic clip with an animated time code.");
+    render->add_option("scene", a->scene, "Scene file (JSON); see `tempomark scene`");
+    render->add_option("-i,--input", a->input,
+                       "Input pattern: plates/shot.####.exr or plates/shot.%04d.exr");
+    render->add_option("-o,--output", a->output, "Output pattern: out/shot.####.exr");
+    render->add_option("--frames", a->frames, "Frames to render: 1001-1100, 1-99x2, 5,7,9");
+    render->add_option("--output-dir", a->outputDir,
+                       "Folder for the outputs (the default clip's "
+                       "folder, or where -o's file names go)");
+    render
+        ->add_option("-j,--jobs", a->jobs,
+                     "Frames decoded and encoded at once (default: all cores)")
+        ->check(CLI::Range(1, 1024));
+    CLI::Option* overwriteFlag =
+        render->add_flag("--overwrite", a->overwrite, "Replace outputs that exist");
+    render
+        ->add_flag("--skip-existing", a->skipExisting,
+                   "Render only the outputs that are missing or incomplete (zero-length or "
+                   "unreadable), as a rerun of an interrupted job or a retried chunk does")
+        ->excludes(overwriteFlag);
+    render->add_flag("--keep-going", a->keepGoing,
+                     "Report an unreadable input frame and go on with the next");
+    render->add_flag("-q,--quiet", a->quiet, "No progress bar and no summary");
+    render->add_option("--start", a->start,
+                       "from-plate: start every time-code stamp at the input's own time code, "
+                       "counting at its rate");
+    render->add_option("--codec", a->movie.codec,
+                       "A movie output's codec: prores (ProRes 422 HQ, .mov's default), h264 "
+                       "(.mp4's), dnxhr (DNxHR HQ) or ffv1 (lossless, .mkv's)");
+    render->add_option("--crf", a->movie.crf, "H.264's quality: 0 (lossless) to 51 (default 18)");
+    render->add_option("--preset", a->movie.preset,
+                       "H.264's speed: ultrafast ... medium (default) ... veryslow");
+    render->add_option("--colorspace", a->display.colorspace,
+                       "The colour space of half and float frames (default: scene-linear)");
+    render->add_option("--display", a->display.display,
+                       "The display a movie of half and float frames is made for (without $OCIO: "
+                       "Rec709, the default, or sRGB)");
+    render->add_option("--view", a->display.view,
+                       "The display's view (default: the display's own; needs $OCIO)");
+    return {render, [a, &global] { return Run(*a, global); }};
+}
+
+} // namespace tempomark

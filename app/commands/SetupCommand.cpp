@@ -1,0 +1,176 @@
+// `tempomark setup SCENE`: a filter's own setup dialog played with scripted
+// edits, and the scene saved with what the dialog left.
+#include "app/commands/Command.h"
+
+#include "app/SceneBinding.h"
+#include "app/SetupScript.h"
+#include "app/SnapshotFile.h"
+
+#include <tempohost/BitmapManager.h>
+
+#include <tempowin/snapshot.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace tempomark {
+
+namespace {
+
+struct SetupArgs {
+    std::string scene, stepsFile, snapshot;
+    std::vector<std::string> steps;
+    int filter = 1;
+    bool overwrite = false;
+};
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// The host's main window, over which the dialog opens; there is no screen.
+HWND MakeMainWindow() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = MainWindowProc;
+    wc.lpszClassName = "TempomarkMain";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "TempomarkMain", "tempomark", WS_OVERLAPPED | WS_VISIBLE, 0, 0,
+                           GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+// The steps of --steps, then those of each --step.
+bool ReadSteps(const SetupArgs& a, std::vector<SetupStep>& steps, std::string& error) {
+    if (!a.stepsFile.empty()) {
+        std::ifstream in(a.stepsFile);
+        if (!in) {
+            error = a.stepsFile + ": cannot read the steps";
+            return false;
+        }
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        auto parsed = ParseSetupSteps(lines, a.stepsFile, error);
+        if (!parsed) {
+            return false;
+        }
+        steps = std::move(*parsed);
+    }
+    const bool fileEnded = !steps.empty() && (steps.back().kind == SetupStep::Kind::Ok ||
+                                              steps.back().kind == SetupStep::Kind::Cancel);
+    auto parsed = ParseSetupSteps(a.steps, "--step", error);
+    if (!parsed) {
+        return false;
+    }
+    if (fileEnded && !parsed->empty()) {
+        error = "--step: nothing may follow the steps file's ok or cancel";
+        return false;
+    }
+    steps.insert(steps.end(), parsed->begin(), parsed->end());
+    return true;
+}
+
+int Run(const SetupArgs& a, const GlobalOptions& global) {
+    std::string error;
+    std::vector<SetupStep> steps;
+    if (!ReadSteps(a, steps, error)) {
+        return Complain(kExitUsage, error);
+    }
+    std::error_code ec;
+    if (!a.snapshot.empty() && !a.overwrite && std::filesystem::exists(a.snapshot, ec)) {
+        return Complain(kExitFailed,
+                        a.snapshot + ": the file exists; use --overwrite to replace it");
+    }
+    auto loaded = LoadScene(a.scene, error);
+    if (!loaded) {
+        return Complain(kExitUsage, error);
+    }
+    Scene scene = std::move(*loaded);
+    if (PickFilter(scene, a.filter, a.scene, error) == nullptr) {
+        return Complain(kExitUsage, error);
+    }
+    int code = 0;
+    auto plugin = LoadPlugin(global, code);
+    if (!plugin) {
+        return code;
+    }
+    SetHostTime(scene);
+    std::vector<FilterPtr> filters;
+    if (!BindScene(scene, *plugin, filters, error)) {
+        return Complain(kExitUsage, a.scene + ": " + error);
+    }
+    ImageFilter& filter = *filters[size_t(a.filter - 1)];
+
+    HWND main = MakeMainWindow();
+    theHostManager.SetAppWnd(main);
+    tempowin::SnapshotImage picture;
+    bool pictured = false;
+    const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
+        if (!a.snapshot.empty()) {
+            pictured = tempowin::SnapshotWindow(dialog, picture);
+        }
+    });
+    theHostManager.SetAppWnd(nullptr);
+    DestroyWindow(main);
+    if (run.result == -1) {
+        return Complain(kExitFailed, "the filter's setup dialog could not be opened");
+    }
+    if (!run.error.empty()) {
+        return Complain(kExitFailed, run.error + "; the dialog was cancelled and the scene "
+                                                 "left as it was");
+    }
+    // Cancel keeps the record, but edits already made to tracks stay: save either way.
+    SceneFilter& entry = scene.filters[size_t(a.filter - 1)];
+    if (!CaptureFilter(filter, entry, error)) {
+        return Complain(kExitFailed, error);
+    }
+    if (run.movedTime) {
+        scene.currentFrame = run.frame;
+    }
+    filters.clear();
+    if (!SaveScene(a.scene, scene, error)) {
+        return Complain(kExitFailed, error);
+    }
+    std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
+                a.scene.c_str());
+    if (!a.snapshot.empty()) {
+        if (!pictured) {
+            return Complain(kExitFailed, "the setup dialog could not be painted");
+        }
+        if (!WriteSnapshot(a.snapshot, picture, a.overwrite, error)) {
+            return Complain(kExitFailed, error);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
+    auto a = std::make_shared<SetupArgs>();
+    CLI::App* setup = app.add_subcommand(
+        "setup", "Run a filter's setup dialog with scripted edits and save the scene. Edits take "
+                 "the dialog's own path: animated values are written into their tracks at the "
+                 "current frame, and OK keeps the plain settings (Cancel puts them back).");
+    setup->add_option("scene", a->scene, "Scene file")->required();
+    AddFilterOption(*setup, a->filter);
+    setup->add_option("--steps", a->stepsFile, "A file of steps, one a line");
+    setup
+        ->add_option("--step", a->steps,
+                     "A step, after those of --steps (repeatable): set FIELD TEXT, drag SPINNER "
+                     "STEPS [cancel], color text|back COLOUR [cancel], font FACE [height=N] "
+                     "[weight=N] [italic] ... | font cancel, tick box|value [on|off], frame N, "
+                     "ok, cancel. Without ok or cancel, OK is pressed at the end.")
+        ->allow_extra_args(false);
+    setup->add_option("--snapshot", a->snapshot,
+                      "Write a picture of the dialog as it stands after the edits, just before "
+                      "OK or Cancel (PNG, TIFF, ...)");
+    setup->add_flag("--overwrite", a->overwrite, "Replace the picture if it exists");
+    return {setup, [a, &global] { return Run(*a, global); }};
+}
+
+} // namespace tempomark
