@@ -106,6 +106,8 @@ std::unique_ptr<BitmapStorage> PatternStorage(const StampCase& c) {
                     std::memcpy(at, &v, 4);
                     break;
                 }
+                default:
+                    break; // the cases stamp the four types plates come in most
                 }
             }
         }
