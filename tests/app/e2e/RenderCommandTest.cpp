@@ -270,6 +270,26 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          1,
          "frame 2: cannot read \"plate.0002.png\": it is a device, not an image file",
          {"out/o.0001.png"}},
+        {"a scene whose range ends at the largest frame",
+         [](const Workspace& w) {
+             WriteText(
+                 w / "edge.json",
+                 R"({"tempomark_scene": 1, "frame_rate": 4800, "frame_range": [2147483646, 2147483647], "frame_size": [8, 8], "filters": []})");
+         },
+         "render edge.json -q -o out/o.##########.png",
+         0,
+         "",
+         {"out/o.2147483646.png", "out/o.2147483647.png"}},
+        {"a scene range as wide as 32 bits allow",
+         [](const Workspace& w) {
+             WriteText(
+                 w / "wide.json",
+                 R"({"tempomark_scene": 1, "frame_rate": 4800, "frame_range": [-2147483647, 2147483647], "frame_size": [8, 8], "filters": []})");
+         },
+         "render wide.json -q --frames 0 -o out/o.##########.png",
+         0,
+         "",
+         {"out/o.0000000000.png"}},
         {"the largest frame size a scene takes",
          [](const Workspace& w) {
              WriteText(
