@@ -6,6 +6,7 @@
 #include "app/SetupScript.h"
 #include "app/SetupWindows.h"
 #include "app/SnapshotFile.h"
+#include "app/TextParsers.h"
 
 #include <tempohost/BitmapManager.h>
 
@@ -161,7 +162,7 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
         return Complain(kExitFailed, error);
     }
     std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
-                a.scene.c_str());
+                Printable(a.scene).c_str());
     if (!a.snapshot.empty()) {
         if (!pictured) {
             return Complain(kExitFailed, "the setup dialog could not be painted");
