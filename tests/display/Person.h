@@ -78,8 +78,10 @@ public:
                        std::to_string(button));
     }
     void Press(POINT p) const { server.Xdotool("mousemove " + Xy(p) + " mousedown 1"); }
-    void MoveBy(int dx, int dy) const {
-        server.Xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+    // Presses and moves at once: a press held still would start stepping.
+    void PressAndMove(POINT p, int dx, int dy) const {
+        server.Xdotool("mousemove " + Xy(p) + " mousedown 1 mousemove_relative -- " +
+                       std::to_string(dx) + " " + std::to_string(dy));
     }
     void Release(int button = 1) const { server.Xdotool("mouseup " + std::to_string(button)); }
 

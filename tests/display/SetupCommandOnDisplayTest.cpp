@@ -201,8 +201,10 @@ TEST_F(OnDisplay, EditsByMouseAndKeyboardLeaveTheSceneTheSameEditsAsStepsLeave) 
     xdo("key Return Tab"); // into the minutes, all of them selected
     xdo("type --delay 15 30");
     xdo("key Tab"); // leaving the field confirms it
-    xdo("mousemove " + On(o, layout.Centre(IDC_X_SPIN)) + " mousedown 1");
-    xdo("mousemove_relative -- 0 -40 mouseup 1");
+    // Pressed and moved at once: a press held still would start stepping.
+    xdo("mousemove " + On(o, layout.Centre(IDC_X_SPIN)) +
+        " mousedown 1 mousemove_relative -- 0 -40 "
+        "mouseup 1");
     xdo("mousemove " + On(o, layout.Centre(IDC_USE_BACKGROUND)) + " click 1");
     xdo("mousemove " + On(o, layout.Centre(IDC_PREFIX_EDIT)) + " click 1");
     xdo("type --delay 15 'Take 1'");

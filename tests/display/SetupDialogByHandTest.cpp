@@ -124,8 +124,7 @@ TEST_F(ByHand, ASpinnerDragCancelledWithTheRightButtonRestoresTheTrack) {
     p.Then(Shown("Tempomark Control"),
            [&] {
                before = TrackX();
-               p.Press(At(IDC_X_SPIN));
-               p.MoveBy(0, -25);
+               p.PressAndMove(At(IDC_X_SPIN), 0, -25);
            })
         .Then([&] { return TrackX() == before + 25; }, [&] { p.Click(At(IDC_X_SPIN), 3); })
         .Then([&] { return SpinnerValue(IDC_X_SPIN) == before; },
@@ -189,8 +188,7 @@ TEST_F(ByHand, BoxesTickByClickAndSpaceAndTheDialogMovesByItsCaptionAndClosesByI
               [&] {
                   GetWindowRect(Dialog(), &before);
                   window = x.WindowNamed("Tempomark Control", 0);
-                  p.Press(POINT{before.left + 40, before.top + 10}); // on the caption
-                  p.MoveBy(60, 40);
+                  p.PressAndMove(POINT{before.left + 40, before.top + 10}, 60, 40); // the caption
                   p.Release();
               })
         .Then(
