@@ -132,6 +132,8 @@ protected:
                 .string();
         xtest::WritePpm(stem + "-seen.ppm", seen);
         xtest::WritePpm(stem + "-wanted.ppm", wanted);
+        std::filesystem::copy_file(work / "display.log", stem + "-display.log",
+                                   std::filesystem::copy_options::overwrite_existing);
         ADD_FAILURE() << "the last picture taken is " << stem << "-seen.ppm, the one wanted "
                       << stem << "-wanted.ppm; " << x.lastScreenshotError << " (window " << window
                       << "; now " << x.Run("xdotool search --name '.'") << ")";

@@ -47,6 +47,9 @@ public:
         // The pixels go to the window system as they are: no renderer, which
         // would also make SDL recreate each native window for OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // USER keeps its own capture; the window system's implicit grab of a
+        // pressed button is all it needs beneath it.
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         // Only a window system will do: X11 (XWayland too) where DISPLAY names
         // one, else Wayland; never a console framebuffer nobody looks at.
         const char* x11 = std::getenv("DISPLAY");
