@@ -157,6 +157,7 @@ void SpinnerObject::Step(bool large) {
 void SpinnerObject::EndDrag(bool accept) {
     dragging = false;
     if (Window() != nullptr) {
+        InvalidateRect(Window(), nullptr, FALSE); // the arrow comes back out
         KillTimer(Window(), kRepeatTimer);
         if (GetCapture() == Window()) {
             ReleaseCapture();
@@ -184,6 +185,7 @@ LRESULT SpinnerObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             direction = dragY < (client.top + client.bottom) / 2 ? 1 : -1;
             SetCapture(hwnd);
             SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
+            InvalidateRect(hwnd, nullptr, FALSE); // the pressed arrow goes in
             Notify(WM_SPINNER_BUTTONDOWN, 0,
                    reinterpret_cast<LPARAM>(static_cast<ISpinnerControl*>(this)));
         }

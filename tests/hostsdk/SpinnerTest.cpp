@@ -151,4 +151,18 @@ TEST_F(SpinnerTest, ADragWithCtrlMovesTenStepsAPixel) {
     EXPECT_EQ(notices.back().message, WM_SPINNER_BUTTONUP);
 }
 
+TEST_F(SpinnerTest, TheEndOfAPressAsksForARepaintOfItsArrows) {
+    spinner->SetLimits(0, 59, 0);
+    PostMessageA(spinnerWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 10));
+    PostMessageA(spinnerWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 8));
+    Pump(); // painted while pressed
+    ValidateRect(spinnerWindow, nullptr);
+    PostMessageA(spinnerWindow, WM_LBUTTONUP, 0, MAKELPARAM(3, 8));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, spinnerWindow, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
+    DispatchMessageA(&msg);
+    // The pushed-in arrow is to be drawn out again, whatever else repaints.
+    EXPECT_TRUE(GetUpdateRect(spinnerWindow, nullptr, FALSE));
+}
+
 } // namespace
