@@ -1,48 +1,34 @@
-// Image files read and written through a buffer of a megabyte. The image
-// library's codecs ask for a few kilobytes at a time (a PNG's or a DPX's),
-// and its own file proxy makes each of those a system call: thousands a
-// frame. Through this one a frame is a few dozen.
+// Image files read through a buffer of a megabyte. PNG's and DPX's codecs in
+// the image library ask for a few kilobytes at a time, and the library's own
+// file proxy makes each of those a system call: thousands a frame. Through
+// this one a frame is a few dozen.
 #pragma once
 
 #include <OpenImageIO/filesystem.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tempomark {
 
-class BufferedFileProxy final : public OIIO::Filesystem::IOProxy {
+class BufferedReader final : public OIIO::Filesystem::IOProxy {
 public:
-    // Opens path for reading, or creates it (truncated) for writing; opened()
-    // says whether that worked, error() why not.
-    BufferedFileProxy(const std::string& path, Mode mode);
-    BufferedFileProxy(const BufferedFileProxy&) = delete;
-    BufferedFileProxy& operator=(const BufferedFileProxy&) = delete;
-    ~BufferedFileProxy() override;
+    // Reads a file already open (fd, of size bytes), which stays the caller's.
+    BufferedReader(int fd, uint64_t size, const std::string& name);
+    BufferedReader(const BufferedReader&) = delete;
+    BufferedReader& operator=(const BufferedReader&) = delete;
 
     const char* proxytype() const override { return "buffered"; }
-    // Writes what is buffered and closes the file; false (and error()) when
-    // anything written did not reach it.
-    bool Finish();
-    void close() override { Finish(); }
-    bool opened() const override { return fd >= 0; }
     size_t read(void* buf, size_t size) override;
-    size_t write(const void* buf, size_t size) override;
+    // Straight from the file: may run beside other preads.
     size_t pread(void* buf, size_t size, int64_t offset) override;
-    size_t pwrite(const void* buf, size_t size, int64_t offset) override;
-    size_t size() const override;
-    void flush() const override;
+    size_t size() const override { return size_t(fileSize); }
 
 private:
-    bool Flush();
-    void Fail(const char* what);
-
-    int fd = -1;
-    int64_t fileSize = 0;
-    bool failed = false;
-    // Reading: bytes [start, start + held) of the file; writing: bytes that
-    // belong at start and are not yet written.
-    std::vector<unsigned char> buffer;
+    int fd;
+    int64_t fileSize;
+    std::vector<unsigned char> buffer; // bytes [start, start + held) of the file
     int64_t start = 0;
     size_t held = 0;
 };

@@ -28,6 +28,8 @@ struct Slot {
     SlotState state = SlotState::Waiting;
     Frame frame;
     std::string error;
+    std::chrono::steady_clock::time_point since{}; // when its read or write began
+    bool stallReported = false;
 };
 
 class Runner {
@@ -40,7 +42,7 @@ public:
         laneBusy.assign(size_t(std::clamp(job.renderLanes, 1, workerCount)), false);
         laneRendered.assign(laneBusy.size(), false);
         while (lanesOpen < std::min<int>(job.lanesAtStart, int(laneBusy.size())) &&
-               WindowWith(lanesOpen + 1) >= size_t(lanesOpen) + 2) {
+               RoomForLanes(lanesOpen + 1)) {
             ++lanesOpen;
         }
         std::vector<std::thread> pool;
@@ -74,18 +76,33 @@ private:
     }
     size_t InFlight() const { return nextDecode - finished; }
 
-    // The frames that may be in flight while `lanes` lanes are open.
-    size_t WindowWith(int lanes) const {
+    // What the frames in flight, their reads and writes and the open lanes hold now.
+    size_t Held() const {
         const PipelineMemory& m = job.memory;
-        if (m.budget == 0) {
-            return FramesHeld(job.workers);
+        return InFlight() * m.frameCost + size_t(reads) * m.readCost +
+               size_t(writes) * m.writeCost + size_t(lanesOpen) * m.laneCost;
+    }
+
+    // Whether `more` fits beside what is held. With no budget, frames are counted.
+    bool Fits(size_t more) const {
+        if (job.memory.budget == 0) {
+            return true;
         }
-        const size_t lanesBytes = size_t(lanes) * m.laneCost;
-        // One frame at a time is always allowed, however large it is.
-        if (lanesBytes >= m.budget) {
-            return 1;
-        }
-        return std::max<size_t>(1, (m.budget - lanesBytes) / std::max<size_t>(1, m.frameCost));
+        return Held() + more <= job.memory.budget;
+    }
+
+    // Whether `lanes` lanes leave room for a frame each, one more being read
+    // and one being written.
+    bool RoomForLanes(int lanes) const {
+        const PipelineMemory& m = job.memory;
+        return m.budget == 0 || size_t(lanes) * m.laneCost + size_t(lanes + 1) * m.frameCost +
+                                        m.readCost + m.writeCost <=
+                                    m.budget;
+    }
+
+    void NoteHeld() {
+        stats.mostInFlight = std::max(stats.mostInFlight, InFlight());
+        stats.mostHeld = std::max(stats.mostHeld, Held());
     }
 
     void Work() {
@@ -111,9 +128,10 @@ private:
         }
     }
 
-    // Encoding comes first: it frees memory and finishes frames.
+    // Encoding comes first: it frees memory and finishes frames. One write at
+    // a time always has room (reads leave it); more start as memory allows.
     bool TakeEncode(size_t& i) {
-        if (writesStopped) {
+        if (writesStopped || (writes > 0 && !Fits(job.memory.writeCost))) {
             return false;
         }
         if (!job.writeInOrder) {
@@ -169,13 +187,20 @@ private:
     }
 
     bool TakeDecode(size_t& i) {
-        if (stopping || laneWanted || nextDecode >= slots.size() ||
-            InFlight() >= WindowWith(lanesOpen)) {
+        if (stopping || laneWanted || nextDecode >= slots.size()) {
+            return false;
+        }
+        const PipelineMemory& m = job.memory;
+        if (m.budget == 0 ? InFlight() >= FramesHeld(job.workers)
+                          // A frame however large goes through when nothing else is held.
+                          : InFlight() > 0 &&
+                                !Fits(m.frameCost + m.readCost + (writes > 0 ? 0 : m.writeCost))) {
             return false;
         }
         i = nextDecode++;
         slots[i].state = SlotState::Decoding;
-        Held();
+        ++reads;
+        NoteHeld();
         return true;
     }
 
@@ -194,28 +219,21 @@ private:
             double(lanesOpen) >= renderSeconds / work * double(std::max(1, job.workers))) {
             return false;
         }
-        const size_t window = WindowWith(lanesOpen + 1);
-        if (window < size_t(lanesOpen) + 2) {
-            return false; // each open lane's frame and one more being read must fit
+        if (!RoomForLanes(lanesOpen + 1)) {
+            return false;
         }
-        if (InFlight() > window) {
+        if (!Fits(job.memory.laneCost)) {
             laneWanted = true;
             return false;
         }
         ++lanesOpen;
         laneWanted = false;
-        Held();
+        NoteHeld();
         return true;
     }
 
-    void Held() {
-        stats.mostInFlight = std::max(stats.mostInFlight, InFlight());
-        const PipelineMemory& m = job.memory;
-        stats.mostHeld =
-            std::max(stats.mostHeld, size_t(lanesOpen) * m.laneCost + InFlight() * m.frameCost);
-    }
-
     void Decode(std::unique_lock<std::mutex>& lock, size_t i) {
+        slots[i].since = std::chrono::steady_clock::now();
         ++busy;
         lock.unlock();
         const auto start = std::chrono::steady_clock::now();
@@ -226,6 +244,7 @@ private:
         lock.lock();
         ioSeconds += took;
         --busy;
+        --reads;
         Slot& s = slots[i];
         s.frame = std::move(frame);
         s.error = std::move(error);
@@ -265,7 +284,10 @@ private:
     void Encode(std::unique_lock<std::mutex>& lock, size_t i) {
         Slot& s = slots[i];
         s.state = SlotState::Encoding;
+        s.since = std::chrono::steady_clock::now();
         ++busy;
+        ++writes;
+        NoteHeld();
         lock.unlock();
         const auto start = std::chrono::steady_clock::now();
         std::string error;
@@ -275,6 +297,7 @@ private:
         lock.lock();
         ioSeconds += took;
         --busy;
+        --writes;
         s.state = ok ? SlotState::Done : SlotState::Failed;
         s.error = std::move(error);
         ++finished;
@@ -284,10 +307,10 @@ private:
     // A frame finished or changed state: a lane that waits for room may open,
     // and the caller and every idle worker look again.
     void Changed() {
-        if (laneWanted && InFlight() <= WindowWith(lanesOpen + 1)) {
+        if (laneWanted && Fits(job.memory.laneCost)) {
             ++lanesOpen;
             laneWanted = false;
-            Held();
+            NoteHeld();
         }
         wake.notify_all();
         done.notify_all();
@@ -384,11 +407,35 @@ private:
         return false;
     }
 
+    // A read or write that has run far too long is told once; the callback
+    // may end the process, as such a call may never return.
+    void WatchForStalls(std::unique_lock<std::mutex>& lock) {
+        if (job.stallSeconds <= 0 || !job.stalled) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = reported; i < nextDecode; ++i) {
+            Slot& s = slots[i];
+            const bool reading = s.state == SlotState::Decoding;
+            if ((!reading && s.state != SlotState::Encoding) || s.stallReported) {
+                continue;
+            }
+            const double seconds = std::chrono::duration<double>(now - s.since).count();
+            if (seconds > job.stallSeconds) {
+                s.stallReported = true;
+                lock.unlock();
+                job.stalled(job.frames[i], reading, seconds);
+                lock.lock();
+            }
+        }
+    }
+
     // The caller's thread: tells failures and progress, and watches for the
-    // cancel flag and for the end.
+    // cancel flag, for reads and writes that never end, and for the end.
     void Supervise() {
         std::unique_lock lock(mutex);
         for (;;) {
+            WatchForStalls(lock);
             Harvest();
             if (Cancelled() && !stopping) {
                 stats.interrupted = true;
@@ -418,7 +465,7 @@ private:
     int renders = 0;
     std::vector<FrameFailure> reports; // failures not yet told
     size_t nextDecode = 0, nextRender = 0, nextWrite = 0, finished = 0, reported = 0;
-    int busy = 0, lanesOpen = 1;
+    int busy = 0, lanesOpen = 1, reads = 0, writes = 0; // reads and writes under way
     bool closing = false, stopping = false, writesStopped = false;
     bool renderWaiting = false, laneWanted = false;
     PipelineStats stats;

@@ -43,7 +43,9 @@ inline size_t FramesHeld(int workers) {
 // counts frames: at most FramesHeld(workers), lanes open as they are wanted.
 struct PipelineMemory {
     size_t budget = 0;    // for everything below together
-    size_t frameCost = 0; // a frame in flight: its pixels and the library's buffers for it
+    size_t frameCost = 0; // a frame in flight: its pixels and what stays with them
+    size_t readCost = 0;  // more while the frame is read: the library's buffers
+    size_t writeCost = 0; // more while it is written: the encoded file, the writer's buffers
     size_t laneCost = 0;  // an open render lane: the filters' working copy of a frame
 };
 
@@ -68,6 +70,10 @@ struct Pipeline {
     std::function<void(int done, int total)> progress;
     // Called on the caller's thread as a failure becomes known.
     std::function<void(const FrameFailure&)> report;
+    // Called on the caller's thread, once a frame, when a read or a write has
+    // run for more than stallSeconds (0: never); it may end the process.
+    double stallSeconds = 0;
+    std::function<void(int frame, bool reading, double seconds)> stalled;
     const std::atomic<bool>* cancel = nullptr;
 };
 

@@ -16,6 +16,8 @@ namespace {
 // or writes one, in frames' worth, as measured on 1920x1080 and 3840x2160
 // frames (docs/performance.md). DPX is written from a whole-frame buffer of
 // the writer's own; DWA compresses through buffers of a fair part of a frame.
+// A written file is first made whole in memory, in room for the frame's
+// pixels (see WriteFrame): one more frame's worth while a frame is written.
 struct LibraryCost {
     const char* format;
     double read, write;
@@ -27,6 +29,7 @@ constexpr LibraryCost kLibraryCosts[] = {
 // A format not measured may decode or encode through a whole frame of its own.
 constexpr LibraryCost kUnknownCost = {"", 1.0, 1.0};
 constexpr double kDwaCost = 0.25;
+constexpr double kFileInMemory = 1.0;
 
 const LibraryCost& CostOf(const std::string& format) {
     for (const LibraryCost& c : kLibraryCosts) {
@@ -84,7 +87,7 @@ std::string Megabytes(double bytes) {
 
 } // namespace
 
-uint64_t AvailableMemory() {
+uint64_t FreeMemory() {
     uint64_t available = 0;
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
@@ -104,7 +107,7 @@ uint64_t AvailableMemory() {
 }
 
 size_t FrameBytes(const FrameShape& s) {
-    const size_t channel = s.type == PixelType::UInt8 ? 1 : s.type == PixelType::Float ? 4 : 2;
+    const size_t channel = PixelTypeSize(s.type);
     return size_t(std::max(0, s.width)) * size_t(std::max(0, s.height)) *
            size_t(std::max(1, s.channels)) * channel;
 }
@@ -113,36 +116,39 @@ JobResources PlanResources(const ResourceRequest& r) {
     JobResources j;
     j.threads = std::max(1, r.threads);
     j.frameBytes = std::max<size_t>(1, FrameBytes(r.frame));
-    j.available = r.available != 0 ? r.available : AvailableMemory();
+    j.available = r.available != 0 ? r.available : FreeMemory();
     const double frame = double(j.frameBytes);
     const size_t pixels = size_t(std::max(1, r.frame.width)) * size_t(std::max(1, r.frame.height));
 
-    // A frame in flight: its pixels, the band being read, and the more of the
-    // library's buffers for reading it or writing it (a frame is never both).
+    // A frame in flight holds its pixels; while it is read, also a band of
+    // the file's rows and the library's buffers; while it is written, the
+    // file made in memory and the writer's buffers.
     const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows /
                                                            size_t(std::max(1, r.frame.height)));
-    const double read = r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read;
+    double read = double(band) + (r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read * frame);
     double write = 0.0;
     if (!r.outputFormat.empty()) {
-        write = CostOf(r.outputFormat).write;
-        if (r.outputFormat == "openexr" && r.compression.rfind("dwa", 0) == 0) {
-            write = kDwaCost;
-        }
+        const bool dwa = r.outputFormat == "openexr" && r.compression.rfind("dwa", 0) == 0;
+        write = (kFileInMemory + (dwa ? kDwaCost : CostOf(r.outputFormat).write)) * frame;
     }
-    double frameCost = frame + double(band) + std::max(read, write) * frame;
+    double held = frame;
     size_t fixed = 0;
     if (r.movieOut) {
-        // Each frame becomes a picture in the codec's format (at most 16 bits
-        // of three full planes) that waits for the encoder with a few others;
-        // half and float frames pass through a 16-bit display copy first.
-        const size_t picture = 6 * pixels;
-        frameCost += double(picture);
+        // Half and float frames become a 16-bit display copy as they are read;
+        // each frame becomes a picture in the codec's format (at most 16 bits
+        // of three full planes) as it is written, which then waits for the
+        // encoder with a few others.
+        const double picture = double(6 * pixels);
         if (r.frame.type == PixelType::Half || r.frame.type == PixelType::Float) {
-            frameCost += double(6 * pixels);
+            read += picture;
+            held = std::max(held, picture);
         }
-        fixed = MovieWriter::kPicturesAhead * picture;
+        write = picture;
+        fixed = MovieWriter::kPicturesAhead * size_t(picture);
     }
-    j.memory.frameCost = size_t(std::ceil(frameCost));
+    j.memory.frameCost = size_t(std::ceil(held));
+    j.memory.readCost = size_t(std::ceil(read));
+    j.memory.writeCost = size_t(std::ceil(write));
     // The filters' working copy of a frame: 16 bits of four channels a pixel.
     j.memory.laneCost = 8 * pixels;
 

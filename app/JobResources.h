@@ -13,7 +13,7 @@ namespace tempomark {
 
 // The bytes this process may still take: the system's available memory, or
 // less where a control group limits the process (as a farm's task is).
-uint64_t AvailableMemory();
+uint64_t FreeMemory();
 
 struct ResourceRequest {
     int threads = 1;          // -j, or every core the program may run on
@@ -25,7 +25,7 @@ struct ResourceRequest {
     std::string outputFormat; // the same for the output; "" for a movie
     std::string compression;  // the output's ("zip", "dwaa", ...), when known
     bool movieOut = false;
-    uint64_t available = 0; // memory the process may take; 0: AvailableMemory()
+    uint64_t available = 0; // memory the process may take; 0: FreeMemory()
 };
 
 struct JobResources {

@@ -169,8 +169,9 @@ bool ParseStep(const std::vector<std::string>& w, SetupStep& s, std::string& err
             !Lookup(kSpinners, w[1], "spinner", s.control, error)) {
             return false;
         }
-        if (!ParseInteger(w[2], -30000, 30000, v)) {
-            error = "drag takes -30000 to 30000 steps, not \"" + w[2] + "\"";
+        if (!ParseInteger(w[2], -30000, 30000, v) || v == 0) {
+            // A press without a move would be a click on an arrow, not a drag.
+            error = "drag takes 1 to 30000 steps up, or -1 to -30000 down, not \"" + w[2] + "\"";
             return false;
         }
         s.number = int(v);

@@ -1,13 +1,27 @@
 #include "app/commands/Command.h"
 
+#include "app/TextParsers.h"
 #include "host/Interval.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace tempomark {
 
 int Complain(int code, const std::string& message) {
-    std::fprintf(stderr, "tempomark: %s\n", message.c_str());
+    // Paths and names come from users and files: no byte of them reaches the terminal raw.
+    std::fprintf(stderr, "tempomark: %s\n", Printable(message).c_str());
+    return code;
+}
+
+int FinishOutput(int code) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tempomark: cannot write to standard output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+        return code == 0 ? kExitFailed : code;
+    }
     return code;
 }
 

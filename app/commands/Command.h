@@ -46,8 +46,12 @@ Command AddAboutCommand(CLI::App& app, const GlobalOptions& global);
 Command AddInfoCommand(CLI::App& app, const GlobalOptions& global);
 Command AddFarmCommand(CLI::App& app, const GlobalOptions& global);
 
-// "tempomark: <message>" on stderr; returns code.
+// "tempomark: <message>" on stderr, controls escaped; returns code.
 int Complain(int code, const std::string& message);
+
+// A command's exit code once what it printed is flushed: output that could
+// not be written (`scene show > /dev/full`) is a failure like any other.
+int FinishOutput(int code);
 
 // The plug-in where --plugin, TEMPOMARK_PLUGIN or the install says; on
 // failure the reason is told and code set.

@@ -9,6 +9,7 @@
 #include "app/MovieTimecode.h"
 #include "app/RenderJob.h"
 #include "app/SceneBinding.h"
+#include "app/TextParsers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <sched.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -28,10 +30,12 @@ namespace tempomark {
 namespace {
 
 struct RenderArgs {
-    std::string scene, input, output, frames, outputDir;
+    std::string scene, input, output, outputDir, part, compression;
+    std::optional<std::string> frames; // given, even empty
     int jobs = 0;
     int renderThreads = 0;
-    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false, verbose = false;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false, strict = false,
+         verbose = false;
     std::string start; // "from-plate"
     MovieSettings movie;
     DisplayChoice display;
@@ -126,8 +130,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         haveScene = true;
     }
     std::vector<int> frames;
-    if (!a.frames.empty()) {
-        auto list = ParseFrameList(a.frames, error);
+    if (a.frames) {
+        auto list = ParseFrameList(*a.frames, error);
         if (!list) {
             return Complain(kExitUsage, error);
         }
@@ -174,7 +178,10 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     }
     std::shared_ptr<FrameSource> source;
     if (!o.input.empty()) {
-        source = OpenSource(o.input, workers, error);
+        ReadOptions reading;
+        reading.part = a.part;
+        reading.memoryLimit = FrameMemoryLimit(workers);
+        source = OpenSource(o.input, workers, error, reading);
         if (!source) {
             return Complain(IsMovieFile(o.input) ? kExitFailed : kExitUsage, error);
         }
@@ -188,6 +195,20 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         if (frames.empty()) {
             return Complain(kExitFailed, "no input frames match \"" + o.input +
                                              "\"; give the range with --frames");
+        }
+        // A sequence is its whole range: a hole in it is a missing frame, not a shorter job.
+        if (!IsMovieFile(o.input)) {
+            const int first = frames.front(), last = frames.back();
+            if ((long long)last - first >= 10'000'000) {
+                return Complain(kExitUsage,
+                                "the frames of \"" + o.input + "\" found on disk run from " +
+                                    std::to_string(first) + " to " + std::to_string(last) +
+                                    "; give the frames to render with --frames");
+            }
+            frames.clear();
+            for (long long f = first; f <= last; ++f) {
+                frames.push_back(int(f));
+            }
         }
     }
     // A scene without filters passes frames through and needs no plug-in.
@@ -223,8 +244,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         }
     }
     if (frames.empty()) {
-        for (int f = scene.firstFrame; f <= scene.lastFrame; ++f) {
-            frames.push_back(f);
+        for (long long f = scene.firstFrame; f <= scene.lastFrame; ++f) {
+            frames.push_back(int(f));
         }
     }
     if (const std::string why = CheckFramesFit(scene.frameRate, frames); !why.empty()) {
@@ -293,6 +314,9 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     o.encoderThreads = a.jobs; // -j given: the encoder's threads too
     o.overwrite = a.overwrite;
     o.keepGoing = a.keepGoing;
+    o.part = a.part;
+    o.compression = a.compression;
+    o.strict = a.strict;
     o.quiet = a.quiet;
     o.progress = !a.quiet && isatty(STDERR_FILENO);
     o.cancel = &cancelRequested;
@@ -301,10 +325,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         resumed = SkipCompleteOutputs(o);
         if (!a.quiet) {
             for (const auto& [frame, why] : resumed.redo) {
-                std::fprintf(stderr,
-                             "tempomark: frame %d: the output is incomplete (%s); "
-                             "rendering it again\n",
-                             frame, why.c_str());
+                Complain(0, "frame " + std::to_string(frame) + ": the output is incomplete (" +
+                                why + "); rendering it again");
             }
             if (resumed.temporariesRemoved > 0) {
                 std::fprintf(stderr,
@@ -322,6 +344,13 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         }
     }
 
+    // Whatever this job does next, what killed jobs left half-written goes.
+    for (const std::string& said : ClearStaleTemporaries(o)) {
+        if (!a.quiet || said.rfind("cannot", 0) == 0) {
+            Complain(0, said);
+        }
+    }
+
     SetHostTime(scene);
     // One chain of filters a render lane, each bound from the same scene, as
     // each machine of a farm binds its own.
@@ -331,6 +360,26 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         if (plugin && !BindScene(scene, *plugin, chain, error)) {
             return Complain(kExitUsage,
                             (a.scene.empty() ? std::string("scene") : a.scene) + ": " + error);
+        }
+    }
+    if (const std::string why = CheckRenderOptions(o); !why.empty()) {
+        return Complain(kExitUsage, why);
+    }
+    // Holes in the input are told before any work, and stop the job unless asked to go on.
+    if (const std::vector<int> missing = MissingInputFrames(o); !missing.empty()) {
+        Complain(kExitFailed, std::to_string(missing.size()) + " input frame" +
+                                  (missing.size() == 1 ? " is" : "s are") + " missing from \"" +
+                                  o.input + "\": " + FrameRuns(missing) +
+                                  (o.keepGoing ? " (skipped)" : ""));
+        if (!o.keepGoing) {
+            return Complain(kExitFailed,
+                            "no frame rendered; --keep-going renders the frames that are there");
+        }
+        const std::set<int> gone(missing.begin(), missing.end());
+        std::erase_if(o.frames, [&](int f) { return gone.count(f) != 0; });
+        o.missingSkipped = int(missing.size());
+        if (o.frames.empty()) {
+            return Complain(kExitFailed, "no input frame is there to render");
         }
     }
     if (const std::string why = CheckRenderPlan(o); !why.empty()) {
@@ -348,11 +397,11 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     const RenderResult r = RunRender(o, chains);
     filters.clear();
     if (r.exitCode == 0 && !a.quiet && movieOut) {
-        std::printf("Rendered %d frames to %s\n", r.stats.written, o.output.c_str());
+        std::printf("Rendered %d frames to %s\n", r.stats.written, Printable(o.output).c_str());
     } else if (r.exitCode == 0 && !a.quiet) {
         const fs::path outDir = fs::path(o.output).parent_path();
         std::printf("Rendered %d frames to %s", r.stats.written,
-                    (outDir.empty() ? std::string(".") : outDir.string()).c_str());
+                    Printable(outDir.empty() ? std::string(".") : outDir.string()).c_str());
         if (!resumed.complete.empty()) {
             std::printf("; %zu were complete already", resumed.complete.size());
         }
@@ -398,6 +447,16 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
     render->add_flag("--keep-going", a->keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", a->quiet, "No progress bar and no summary");
+    render->add_option("--part", a->part,
+                       "The part of multi-part EXR and TIFF inputs that gets the stamp: its name "
+                       "or its number from 1 (default: the first with colour channels); the "
+                       "others are copied as they are");
+    render->add_option("--compression", a->compression,
+                       "Compression of the outputs (zip, piz, dwaa:45, lzw, ...; default: the "
+                       "input's, or a lossless one when the input's is lossy)");
+    render->add_flag("--strict", a->strict,
+                     "Refuse a frame that would lose values on the way out (a type or format "
+                     "that cannot hold them, a lossy compression) instead of warning");
     render->add_option("--start", a->start,
                        "from-plate: start every time-code stamp at the input's own time code, "
                        "counting at its rate");

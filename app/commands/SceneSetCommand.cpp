@@ -3,6 +3,7 @@
 #include "app/commands/Command.h"
 
 #include "app/FrameTime.h"
+#include "app/SceneBinding.h"
 
 namespace tempomark {
 
@@ -24,6 +25,11 @@ int Run(const SceneSetArgs& a) {
     SceneFilter* f = nullptr;
     if (a.plain.Any() && (f = PickFilter(*s, a.filter, a.path, error)) == nullptr) {
         return Complain(kExitUsage, error);
+    }
+    // Values are written in the track's kind: a track the filter would read
+    // as another kind is refused before anything is saved.
+    if (f != nullptr && !CheckTimecodeTracks(*f, error)) {
+        return Complain(kExitUsage, a.path + ": filter " + std::to_string(a.filter) + ": " + error);
     }
     if (!ApplySceneSettings(a.scene, *s, error) ||
         (f != nullptr &&

@@ -4,10 +4,13 @@
 
 #include "app/SceneBinding.h"
 #include "app/SetupScript.h"
+#include "app/SetupWindows.h"
 #include "app/SnapshotFile.h"
+#include "app/TextParsers.h"
 
 #include <tempohost/BitmapManager.h>
 
+#include <tempowin/display.h>
 #include <tempowin/snapshot.h>
 
 #include <windows.h>
@@ -25,6 +28,7 @@ struct SetupArgs {
     std::vector<std::string> steps;
     int filter = 1;
     bool overwrite = false;
+    bool display = false;
 };
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -105,17 +109,39 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
     }
     ImageFilter& filter = *filters[size_t(a.filter - 1)];
 
-    HWND main = MakeMainWindow();
-    theHostManager.SetAppWnd(main);
+    // Steps and pictures are for scripts; a person on a display edits by hand.
+    const bool scripted = !steps.empty() || !a.stepsFile.empty() || !a.snapshot.empty();
+    bool onDisplay = false;
+    if (!OpenDisplayFor(scripted, a.display, onDisplay, error)) {
+        return Complain(kExitFailed, error);
+    }
     tempowin::SnapshotImage picture;
     bool pictured = false;
-    const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
-        if (!a.snapshot.empty()) {
-            pictured = tempowin::SnapshotWindow(dialog, picture);
+    SetupRun run;
+    if (onDisplay) {
+        std::vector<ImageFilter*> chain;
+        for (const FilterPtr& f : filters) {
+            chain.push_back(f.get());
         }
-    });
-    theHostManager.SetAppWnd(nullptr);
-    DestroyWindow(main);
+        const DisplaySetupResult shown = RunSetupOnDisplay(
+            PreviewOptions(scene, std::filesystem::path(a.scene).parent_path().string()), chain,
+            size_t(a.filter - 1));
+        TempoCloseDisplay();
+        run.result = shown.result;
+        run.error = shown.error;
+        run.frame = shown.frame;
+        run.movedTime = shown.frame != scene.currentFrame;
+    } else {
+        HWND main = MakeMainWindow();
+        theHostManager.SetAppWnd(main);
+        run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
+            if (!a.snapshot.empty()) {
+                pictured = tempowin::SnapshotWindow(dialog, picture);
+            }
+        });
+        theHostManager.SetAppWnd(nullptr);
+        DestroyWindow(main);
+    }
     if (run.result == -1) {
         return Complain(kExitFailed, "the filter's setup dialog could not be opened");
     }
@@ -136,7 +162,7 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
         return Complain(kExitFailed, error);
     }
     std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
-                a.scene.c_str());
+                Printable(a.scene).c_str());
     if (!a.snapshot.empty()) {
         if (!pictured) {
             return Complain(kExitFailed, "the setup dialog could not be painted");
@@ -153,9 +179,11 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
 Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
     auto a = std::make_shared<SetupArgs>();
     CLI::App* setup = app.add_subcommand(
-        "setup", "Run a filter's setup dialog with scripted edits and save the scene. Edits take "
-                 "the dialog's own path: animated values are written into their tracks at the "
-                 "current frame, and OK keeps the plain settings (Cancel puts them back).");
+        "setup",
+        "Run a filter's setup dialog, by hand on a display or with scripted edits, and save "
+        "the scene. Edits take "
+        "the dialog's own path: animated values are written into their tracks at the "
+        "current frame, and OK keeps the plain settings (Cancel puts them back).");
     setup->add_option("scene", a->scene, "Scene file")->required();
     AddFilterOption(*setup, a->filter);
     setup->add_option("--steps", a->stepsFile, "A file of steps, one a line");
@@ -170,6 +198,10 @@ Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
                       "Write a picture of the dialog as it stands after the edits, just before "
                       "OK or Cancel (PNG, TIFF, ...)");
     setup->add_flag("--overwrite", a->overwrite, "Replace the picture if it exists");
+    setup->add_flag("--display", a->display,
+                    "Open the dialog on the display for a person, beside the preview and the "
+                    "time slider, and fail when no display can be opened (without steps this "
+                    "happens anyway where DISPLAY or WAYLAND_DISPLAY names one)");
     return {setup, [a, &global] { return Run(*a, global); }};
 }
 

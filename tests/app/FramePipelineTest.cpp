@@ -146,34 +146,43 @@ TEST(FramePipeline, OpensLanesWhileFramesWaitForTheRender) {
     }
 }
 
-// A budget in bytes: frames in flight and open lanes share it, a lane only
-// opens when its working copy fits beside the frames, and one frame at a time
-// goes through however small the budget.
+// A budget in bytes: frames in flight, their reads and writes and the open
+// lanes share it; a lane only opens when its working copy fits beside a frame
+// for each lane, one being read and one being written; and one frame at a
+// time goes through however small the budget.
 TEST(FramePipeline, KeepsFramesAndLanesWithinTheMemoryBudget) {
     struct Case {
-        size_t budget, frameCost, laneCost;
+        PipelineMemory memory; // budget, frame, read, write, lane
         int lanes;
         size_t mostFrames;
         int mostLanes;
     } cases[] = {
-        {10, 1, 0, 1, 10, 1}, // a frame a unit: ten in flight
-        {10, 2, 0, 1, 5, 1},  // the library's buffers count with the frame
-        {10, 1, 2, 3, 8, 3},  // three lanes leave four frames: one for each and one being read
-        {10, 1, 3, 3, 7, 2},  // a third would leave one
-        {10, 1, 4, 3, 6, 1},  // a second would leave two
-        {1, 5, 5, 2, 1, 1},   // nothing fits: one frame at a time
+        {{10, 1, 0, 0, 0}, 1, 10, 1}, // a frame a unit: ten in flight
+        {{10, 2, 0, 0, 0}, 1, 5, 1},  // what stays with a frame counts with it
+        {{10, 1, 2, 0, 0}, 1, 9, 1},  // a read's buffers count while it lasts
+        {{10, 1, 0, 3, 0}, 1, 7, 1},  // room for one write is kept free
+        {{10, 1, 0, 0, 2}, 3, 8, 3},  // three lanes leave four frames: one each, one being read
+        {{10, 1, 0, 0, 3}, 3, 7, 2},  // a third would leave one
+        {{10, 1, 0, 0, 4}, 3, 6, 1},  // a second would leave two
+        {{1, 5, 1, 1, 5}, 2, 1, 1},   // nothing fits: one frame at a time
     };
     for (const Case& c : cases) {
+        const PipelineMemory& m = c.memory;
+        const std::string what = std::to_string(m.budget) + "/" + std::to_string(m.frameCost) +
+                                 "/" + std::to_string(m.readCost) + "/" +
+                                 std::to_string(m.writeCost) + "/" + std::to_string(m.laneCost);
         Recorder r;
         Pipeline job = Job(r, 60, 8);
-        job.memory = PipelineMemory{c.budget, c.frameCost, c.laneCost};
+        job.memory = m;
         job.renderLanes = c.lanes;
         r.renderTime = std::chrono::milliseconds(1);
         const PipelineStats s = RunPipeline(job);
-        EXPECT_EQ(s.written, 60) << c.budget << "/" << c.frameCost << "/" << c.laneCost;
-        EXPECT_LE(s.mostInFlight, c.mostFrames) << c.budget << "/" << c.laneCost;
-        EXPECT_LE(s.mostHeld, std::max(c.budget, c.frameCost + c.laneCost));
-        EXPECT_LE(s.lanesOpened, c.mostLanes) << c.budget << "/" << c.laneCost;
+        EXPECT_EQ(s.written, 60) << what;
+        EXPECT_LE(s.mostInFlight, c.mostFrames) << what;
+        EXPECT_LE(s.mostHeld,
+                  std::max(m.budget, m.frameCost + m.readCost + m.writeCost + m.laneCost))
+            << what;
+        EXPECT_LE(s.lanesOpened, c.mostLanes) << what;
     }
 }
 
@@ -261,5 +270,48 @@ TEST(FramePipeline, KeepsReadingWhenEveryFrameInFlightAwaitsItsWrite) {
         };
         const PipelineStats s = RunPipeline(job);
         EXPECT_EQ(s.written, 120) << workers;
+    }
+}
+
+TEST(FramePipeline, AReadOrWriteThatDoesNotEndIsTold) {
+    for (bool reading : {true, false}) {
+        Recorder r;
+        Pipeline job = Job(r, 6, 2);
+        std::mutex gate;
+        std::condition_variable opened;
+        bool open = false;
+        const auto hang = [&] {
+            std::unique_lock lock(gate);
+            opened.wait(lock, [&] { return open; });
+        };
+        const auto decode = job.decode;
+        const auto encode = job.encode;
+        if (reading) {
+            job.decode = [&, decode](int frame, Frame& out, std::string& e) {
+                if (frame == 103) {
+                    hang();
+                }
+                return decode(frame, out, e);
+            };
+        } else {
+            job.encode = [&, encode](int frame, const Frame& f, std::string& e) {
+                if (frame == 102) {
+                    hang();
+                }
+                return encode(frame, f, e);
+            };
+        }
+        job.stallSeconds = 0.2;
+        std::vector<std::pair<int, bool>> told;
+        job.stalled = [&](int frame, bool isRead, double seconds) {
+            EXPECT_GT(seconds, 0.2);
+            told.emplace_back(frame, isRead);
+            std::lock_guard lock(gate); // the host would end here; the test lets it finish
+            open = true;
+            opened.notify_all();
+        };
+        const PipelineStats s = RunPipeline(job);
+        EXPECT_EQ(s.written, 6);
+        EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{reading ? 103 : 102, reading}}));
     }
 }
