@@ -271,8 +271,14 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
             pixelBytes = UINT64_MAX;
             break;
         }
-        const double expansion =
-            MaxExpansion(formatName, s.get_string_attribute("compression", "none"));
+        double expansion = MaxExpansion(formatName, s.get_string_attribute("compression", "none"));
+        // Samples stored in fewer bits than the type they are read as (10-bit
+        // DPX read as 16-bit) take that much more room read.
+        const int storedBits = s.get_int_attribute("oiio:BitsPerSample", 0);
+        const int readBits = 8 * int(s.format.size());
+        if (storedBits > 0 && storedBits < readBits) {
+            expansion *= double(readBits) / double(storedBits);
+        }
         bounded = bounded && expansion > 0;
         neededFile += bounded ? uint64_t(double(bytes) / expansion) : 0;
     }

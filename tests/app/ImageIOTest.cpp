@@ -302,6 +302,20 @@ TEST(ImageIO, UnreadableFilesSayWhy) {
     }
 }
 
+// 10-bit samples take 16 bits read: a whole 10-bit DPX, larger than any
+// slack the check allows, is not taken for a file cut short.
+TEST(ImageIO, ATenBitDpxReadsWhole) {
+    TempDir dir;
+    std::string error;
+    Frame ten = NoiseFrame(PixelType::UInt16, 3, 640, 480, 7);
+    ten.imageSpec.attribute("oiio:BitsPerSample", 10);
+    ASSERT_TRUE(WriteFrame(dir / "ten.dpx", ten, true, error)) << error;
+    Frame back;
+    ASSERT_TRUE(ReadFrame(dir / "ten.dpx", back, error)) << error;
+    EXPECT_EQ(back.bitmap->Width(), 640);
+    EXPECT_EQ(back.imageSpec.get_int_attribute("oiio:BitsPerSample"), 10);
+}
+
 TEST(ImageIO, ReadsAreCheckedAgainstWhatTheHeaderPromises) {
     TempDir dir;
     std::string error;
