@@ -33,28 +33,26 @@ size_t ReadAt(int fd, unsigned char* out, size_t size, int64_t offset) {
 BufferedReader::BufferedReader(int openFd, uint64_t size, const std::string& name)
     : IOProxy(name, Read), fd(openFd), fileSize(int64_t(size)) {}
 
-size_t BufferedReader::read(void* buf, size_t size) {
-    auto* out = static_cast<unsigned char*>(buf);
+size_t BufferedReader::ReadBuffered(unsigned char* out, size_t size, int64_t offset) {
+    std::lock_guard lock(mutex);
     size_t done = 0;
-    while (done < size && m_pos < fileSize) {
-        if (held > 0 && m_pos >= start && m_pos < start + int64_t(held)) {
-            const size_t from = size_t(m_pos - start);
+    while (done < size && offset < fileSize) {
+        if (held > 0 && offset >= start && offset < start + int64_t(held)) {
+            const size_t from = size_t(offset - start);
             const size_t n = std::min(size - done, held - from);
             std::memcpy(out + done, buffer.data() + from, n);
             done += n;
-            m_pos += int64_t(n);
+            offset += int64_t(n);
             continue;
         }
         if (size - done >= kBuffer) {
             // A large read goes straight into the caller's memory.
-            const size_t n = ReadAt(fd, out + done, size - done, m_pos);
-            done += n;
-            m_pos += int64_t(n);
+            done += ReadAt(fd, out + done, size - done, offset);
             break;
         }
         buffer.resize(kBuffer);
-        held = ReadAt(fd, buffer.data(), kBuffer, m_pos);
-        start = m_pos;
+        held = ReadAt(fd, buffer.data(), kBuffer, offset);
+        start = offset;
         if (held == 0) {
             break;
         }
@@ -62,8 +60,14 @@ size_t BufferedReader::read(void* buf, size_t size) {
     return done;
 }
 
+size_t BufferedReader::read(void* buf, size_t size) {
+    const size_t n = ReadBuffered(static_cast<unsigned char*>(buf), size, m_pos);
+    m_pos += int64_t(n);
+    return n;
+}
+
 size_t BufferedReader::pread(void* buf, size_t size, int64_t offset) {
-    return offset < 0 ? 0 : ReadAt(fd, static_cast<unsigned char*>(buf), size, offset);
+    return offset < 0 ? 0 : ReadBuffered(static_cast<unsigned char*>(buf), size, offset);
 }
 
 } // namespace tempomark

@@ -7,6 +7,7 @@
 #include <OpenImageIO/filesystem.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,16 @@ public:
 
     const char* proxytype() const override { return "buffered"; }
     size_t read(void* buf, size_t size) override;
-    // Straight from the file: may run beside other preads.
+    // May run beside other preads, as the library's proxies allow.
     size_t pread(void* buf, size_t size, int64_t offset) override;
     size_t size() const override { return size_t(fileSize); }
 
 private:
+    size_t ReadBuffered(unsigned char* out, size_t size, int64_t offset);
+
     int fd;
     int64_t fileSize;
+    std::mutex mutex;
     std::vector<unsigned char> buffer; // bytes [start, start + held) of the file
     int64_t start = 0;
     size_t held = 0;

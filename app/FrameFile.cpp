@@ -1,5 +1,7 @@
 #include "app/FrameFile.h"
 
+#include "app/FileProxy.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -112,10 +114,12 @@ std::string CheckPng(const FrameFile& file) {
     if (!file.ReadAt(0, signature, 8) || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0) {
         return "";
     }
+    // A chunk header every 8 KB or so: read through a buffer, not a system call each.
+    BufferedReader headers(fileno(file.Stream()), file.Size(), "");
     uint64_t at = 8;
     for (;;) {
         unsigned char chunk[8];
-        if (!file.ReadAt(at, chunk, 8)) {
+        if (at + 8 > file.Size() || headers.pread(chunk, 8, int64_t(at)) != 8) {
             return "the file is cut short: it ends after " + std::to_string(file.Size()) +
                    " bytes, before its IEND chunk";
         }

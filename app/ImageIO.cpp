@@ -223,6 +223,8 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
         io = &buffered;
     }
     if (in->supports("ioproxy")) {
+        // The reader keeps the proxy it was made with unless it is given another.
+        in->set_ioproxy(io);
         config.attribute("oiio:ioproxy", OIIO::TypeDesc::PTR, &io);
     }
     OIIO::ImageSpec first;
