@@ -76,11 +76,14 @@ private:
     }
     size_t InFlight() const { return nextDecode - finished; }
 
-    // What the frames in flight, their reads and writes and the open lanes hold now.
+    // What the frames in flight and the open lanes hold now. A frame's cost
+    // is counted for as long as it is in flight, whether it is being read,
+    // rendered or written: the pixel blocks of finished frames are kept for
+    // the next ones, so the most frames ever in flight stay in memory, and
+    // any of them may be read or written at once.
     size_t Held() const {
         const PipelineMemory& m = job.memory;
-        return InFlight() * m.frameCost + size_t(reads) * m.readCost +
-               size_t(writes) * m.writeCost + size_t(lanesOpen) * m.laneCost;
+        return InFlight() * m.frameCost + size_t(lanesOpen) * m.laneCost;
     }
 
     // Whether `more` fits beside what is held. With no budget, frames are counted.
@@ -91,13 +94,11 @@ private:
         return Held() + more <= job.memory.budget;
     }
 
-    // Whether `lanes` lanes leave room for a frame each, one more being read
-    // and one being written.
+    // Whether `lanes` lanes leave room for a frame each and one more being read.
     bool RoomForLanes(int lanes) const {
         const PipelineMemory& m = job.memory;
-        return m.budget == 0 || size_t(lanes) * m.laneCost + size_t(lanes + 1) * m.frameCost +
-                                        m.readCost + m.writeCost <=
-                                    m.budget;
+        return m.budget == 0 ||
+               size_t(lanes) * m.laneCost + size_t(lanes + 1) * m.frameCost <= m.budget;
     }
 
     void NoteHeld() {
@@ -128,10 +129,9 @@ private:
         }
     }
 
-    // Encoding comes first: it frees memory and finishes frames. One write at
-    // a time always has room (reads leave it); more start as memory allows.
+    // Encoding comes first: it frees memory and finishes frames.
     bool TakeEncode(size_t& i) {
-        if (writesStopped || (writes > 0 && !Fits(job.memory.writeCost))) {
+        if (writesStopped) {
             return false;
         }
         if (!job.writeInOrder) {
@@ -193,13 +193,11 @@ private:
         const PipelineMemory& m = job.memory;
         if (m.budget == 0 ? InFlight() >= FramesHeld(job.workers)
                           // A frame however large goes through when nothing else is held.
-                          : InFlight() > 0 &&
-                                !Fits(m.frameCost + m.readCost + (writes > 0 ? 0 : m.writeCost))) {
+                          : InFlight() > 0 && !Fits(m.frameCost)) {
             return false;
         }
         i = nextDecode++;
         slots[i].state = SlotState::Decoding;
-        ++reads;
         NoteHeld();
         return true;
     }
@@ -214,8 +212,10 @@ private:
         // Frames wait for a lane now and then whatever the job: another lane
         // only helps when the render's share of the work needs more lanes
         // than are open, workers all busy.
+        // Judged once a round of frames has gone all the way through: before
+        // that the reads under way have not been counted.
         const double work = renderSeconds + ioSeconds;
-        if (renders < 2 || work <= 0 ||
+        if (finished < size_t(std::max(1, job.workers)) || renders < 2 || work <= 0 ||
             double(lanesOpen) >= renderSeconds / work * double(std::max(1, job.workers))) {
             return false;
         }
@@ -244,7 +244,6 @@ private:
         lock.lock();
         ioSeconds += took;
         --busy;
-        --reads;
         Slot& s = slots[i];
         s.frame = std::move(frame);
         s.error = std::move(error);
@@ -286,8 +285,6 @@ private:
         s.state = SlotState::Encoding;
         s.since = std::chrono::steady_clock::now();
         ++busy;
-        ++writes;
-        NoteHeld();
         lock.unlock();
         const auto start = std::chrono::steady_clock::now();
         std::string error;
@@ -297,7 +294,6 @@ private:
         lock.lock();
         ioSeconds += took;
         --busy;
-        --writes;
         s.state = ok ? SlotState::Done : SlotState::Failed;
         s.error = std::move(error);
         ++finished;
@@ -465,7 +461,7 @@ private:
     int renders = 0;
     std::vector<FrameFailure> reports; // failures not yet told
     size_t nextDecode = 0, nextRender = 0, nextWrite = 0, finished = 0, reported = 0;
-    int busy = 0, lanesOpen = 1, reads = 0, writes = 0; // reads and writes under way
+    int busy = 0, lanesOpen = 1;
     bool closing = false, stopping = false, writesStopped = false;
     bool renderWaiting = false, laneWanted = false;
     PipelineStats stats;

@@ -43,9 +43,7 @@ inline size_t FramesHeld(int workers) {
 // counts frames: at most FramesHeld(workers), lanes open as they are wanted.
 struct PipelineMemory {
     size_t budget = 0;    // for everything below together
-    size_t frameCost = 0; // a frame in flight: its pixels and what stays with them
-    size_t readCost = 0;  // more while the frame is read: the library's buffers
-    size_t writeCost = 0; // more while it is written: the encoded file, the writer's buffers
+    size_t frameCost = 0; // a frame in flight: its pixels, and the buffers to read or write it
     size_t laneCost = 0;  // an open render lane: the filters' working copy of a frame
 };
 

@@ -120,9 +120,9 @@ JobResources PlanResources(const ResourceRequest& r) {
     const double frame = double(j.frameBytes);
     const size_t pixels = size_t(std::max(1, r.frame.width)) * size_t(std::max(1, r.frame.height));
 
-    // A frame in flight holds its pixels; while it is read, also a band of
-    // the file's rows and the library's buffers; while it is written, the
-    // file made in memory and the writer's buffers.
+    // A frame in flight holds its pixels and, while it is read, a band of the
+    // file's rows and the library's buffers, or, while it is written, the file
+    // made in memory and the writer's buffers.
     const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows /
                                                            size_t(std::max(1, r.frame.height)));
     double read = double(band) + (r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read * frame);
@@ -146,9 +146,8 @@ JobResources PlanResources(const ResourceRequest& r) {
         write = picture;
         fixed = MovieWriter::kPicturesAhead * size_t(picture);
     }
-    j.memory.frameCost = size_t(std::ceil(held));
-    j.memory.readCost = size_t(std::ceil(read));
-    j.memory.writeCost = size_t(std::ceil(write));
+    // A frame is read or written, never both at once.
+    j.memory.frameCost = size_t(std::ceil(held + std::max(read, write)));
     // The filters' working copy of a frame: 16 bits of four channels a pixel.
     j.memory.laneCost = 8 * pixels;
 
@@ -169,7 +168,9 @@ JobResources PlanResources(const ResourceRequest& r) {
     // EXR and TIFF files use for one file's blocks.
     j.libraryThreads = j.workers < j.threads ? j.threads : 1;
     j.renderLanes = std::clamp(r.renderLanes > 0 ? r.renderLanes : j.workers, 1, j.workers);
-    const size_t budget = budgetFor(j.workers);
+    // What the pipeline counts is the most of it; a twentieth is left for what
+    // it does not: the gaps the heap leaves between blocks of different sizes.
+    const size_t budget = budgetFor(j.workers) / 20 * 19;
     j.memory.budget = budget > fixed ? budget - fixed : 1;
     return j;
 }

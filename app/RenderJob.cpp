@@ -714,8 +714,11 @@ RenderResult RunRender(const RenderOptions& o,
         bar.End();
     }
     if (o.verbose) {
-        std::printf("Render lanes: %d opened, %d stamped frames, of at most %d\n",
+        std::printf("Render lanes: %d opened, %d of them stamped, of at most %d\n",
                     result.stats.lanesOpened, result.stats.lanesUsed, job.renderLanes);
+        std::printf("Frames in flight: at most %zu at once, holding at most %s of the %s allowed\n",
+                    result.stats.mostInFlight, ByteCount(result.stats.mostHeld).c_str(),
+                    ByteCount(job.memory.budget).c_str());
     }
     PipelineStats& s = result.stats;
     if (!s.interrupted && s.failures.empty() && !sink->Finish(error)) {

@@ -242,10 +242,14 @@ void MakePlates(const Format& fmt, int width, int height, int count, const fs::p
 // are measured as the others' are: frames decoded and encoded on N threads
 // through the same library calls and settings as tempomark's.
 int CopyMain(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "bench_formats copy IN_PATTERN OUT_PATTERN FIRST LAST THREADS\n");
+    if (argc != 7 && argc != 8) {
+        std::fprintf(
+            stderr, "bench_formats copy IN_PATTERN OUT_PATTERN FIRST LAST THREADS [COMPRESSION]\n");
         return 2;
     }
+    WriteOptions writing;
+    writing.overwrite = true;
+    writing.compression = argc == 8 ? argv[7] : "";
     KeepFrameAllocationsWarm();
     ConfigureImageLibrary();
     const std::string in = argv[2], out = argv[3];
@@ -266,7 +270,7 @@ int CopyMain(int argc, char** argv) {
                 Frame frame;
                 std::string error;
                 if (!ReadFrame(name(in, f), frame, error) ||
-                    !WriteFrame(name(out, f), frame, true, error)) {
+                    !WriteFrame(name(out, f), frame, writing, error)) {
                     std::fprintf(stderr, "copy: frame %d: %s\n", f, error.c_str());
                     failed = true;
                 }
@@ -454,11 +458,18 @@ int main(int argc, char** argv) {
                 const std::string range = "1-" + std::to_string(frames);
                 const std::string j = std::to_string(jobs);
                 std::map<std::string, std::vector<std::vector<std::string>>> tools;
+                // Every tool writes the plates' own compression (tempomark and
+                // the copy would write a lossless one in place of a lossy one).
                 tools["tempomark"] = {{o.tempomark, "render", "stamp.json", "-q", "--overwrite",
                                        "-i", pattern, "-o", "out-t/####." + ext, "--frames", range,
                                        "-j", j}};
                 tools["copy"] = {{self.string(), "copy", printfIn, "out-c/%04d." + ext, "1",
                                   std::to_string(frames), j}};
+                if (*fmt->compression) {
+                    tools["tempomark"][0].insert(tools["tempomark"][0].end(),
+                                                 {"--compression", fmt->compression});
+                    tools["copy"][0].push_back(fmt->compression);
+                }
                 if (haveFfmpeg && fmt->ffmpegOutput != nullptr) {
                     std::vector<std::string> cmd = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
                     if (jobs == 1) {

@@ -146,31 +146,27 @@ TEST(FramePipeline, OpensLanesWhileFramesWaitForTheRender) {
     }
 }
 
-// A budget in bytes: frames in flight, their reads and writes and the open
-// lanes share it; a lane only opens when its working copy fits beside a frame
-// for each lane, one being read and one being written; and one frame at a
-// time goes through however small the budget.
+// A budget in bytes: frames in flight and open lanes share it, a lane only
+// opens when its working copy fits beside a frame for each lane and one more
+// being read, and one frame at a time goes through however small the budget.
 TEST(FramePipeline, KeepsFramesAndLanesWithinTheMemoryBudget) {
     struct Case {
-        PipelineMemory memory; // budget, frame, read, write, lane
+        PipelineMemory memory; // budget, frame, lane
         int lanes;
         size_t mostFrames;
         int mostLanes;
     } cases[] = {
-        {{10, 1, 0, 0, 0}, 1, 10, 1}, // a frame a unit: ten in flight
-        {{10, 2, 0, 0, 0}, 1, 5, 1},  // what stays with a frame counts with it
-        {{10, 1, 2, 0, 0}, 1, 9, 1},  // a read's buffers count while it lasts
-        {{10, 1, 0, 3, 0}, 1, 7, 1},  // room for one write is kept free
-        {{10, 1, 0, 0, 2}, 3, 8, 3},  // three lanes leave four frames: one each, one being read
-        {{10, 1, 0, 0, 3}, 3, 7, 2},  // a third would leave one
-        {{10, 1, 0, 0, 4}, 3, 6, 1},  // a second would leave two
-        {{1, 5, 1, 1, 5}, 2, 1, 1},   // nothing fits: one frame at a time
+        {{10, 1, 0}, 1, 10, 1}, // a frame a unit: ten in flight
+        {{10, 2, 0}, 1, 5, 1},  // the buffers to read or write a frame count with it
+        {{10, 1, 2}, 3, 8, 3},  // three lanes leave four frames: one each and one being read
+        {{10, 1, 3}, 3, 7, 2},  // a third would leave one
+        {{10, 1, 4}, 3, 6, 1},  // a second would leave two
+        {{1, 5, 5}, 2, 1, 1},   // nothing fits: one frame at a time
     };
     for (const Case& c : cases) {
         const PipelineMemory& m = c.memory;
         const std::string what = std::to_string(m.budget) + "/" + std::to_string(m.frameCost) +
-                                 "/" + std::to_string(m.readCost) + "/" +
-                                 std::to_string(m.writeCost) + "/" + std::to_string(m.laneCost);
+                                 "/" + std::to_string(m.laneCost);
         Recorder r;
         Pipeline job = Job(r, 60, 8);
         job.memory = m;
@@ -179,9 +175,7 @@ TEST(FramePipeline, KeepsFramesAndLanesWithinTheMemoryBudget) {
         const PipelineStats s = RunPipeline(job);
         EXPECT_EQ(s.written, 60) << what;
         EXPECT_LE(s.mostInFlight, c.mostFrames) << what;
-        EXPECT_LE(s.mostHeld,
-                  std::max(m.budget, m.frameCost + m.readCost + m.writeCost + m.laneCost))
-            << what;
+        EXPECT_LE(s.mostHeld, std::max(m.budget, m.frameCost + m.laneCost)) << what;
         EXPECT_LE(s.lanesOpened, c.mostLanes) << what;
     }
 }

@@ -390,7 +390,7 @@ TEST(RenderCommand, SeveralRenderLanesStampByteForByteWhatOneLaneStamps) {
     const size_t at = r.out.find("Render lanes: ");
     ASSERT_NE(at, std::string::npos) << r.out;
     ASSERT_EQ(
-        std::sscanf(r.out.c_str() + at, "Render lanes: %d opened, %d stamped", &opened, &used), 2);
+        std::sscanf(r.out.c_str() + at, "Render lanes: %d opened, %d of them stamped", &opened, &used), 2);
     // As many as the frames in flight leave room for (each lane's working copy
     // of an 8-bit frame takes more than two frames' worth).
     EXPECT_GE(opened, 2);

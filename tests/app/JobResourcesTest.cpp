@@ -1,0 +1,73 @@
+// What a job takes of the machine: as many workers as threads while their
+// frames fit in half the free memory, else fewer with the library's pools
+// given the rest; and a budget of 2N+2 frames' worth that counts each frame
+// with the buffers its format needs.
+#include "app/JobResources.h"
+
+#include <gtest/gtest.h>
+
+using namespace tempomark;
+
+namespace {
+
+constexpr uint64_t kGiB = uint64_t(1) << 30;
+
+ResourceRequest Request(int threads, bool fit, uint64_t available, const char* in = "png",
+                        const char* out = "png") {
+    ResourceRequest r;
+    r.threads = threads;
+    r.fitToMemory = fit;
+    r.available = available;
+    r.frame = FrameShape{3840, 2160, PixelType::UInt16, 3, in, ""};
+    r.inputFormat = in;
+    r.outputFormat = out;
+    return r;
+}
+
+} // namespace
+
+TEST(JobResources, WorkersFitTheFreeMemoryUnlessTheirNumberIsGiven) {
+    const size_t frame = 3840 * 2160 * 6; // 49.8 MB
+    struct Case {
+        int threads;
+        bool fit;
+        uint64_t available;
+        int workers, libraryThreads;
+    } cases[] = {
+        {15, true, 64 * kGiB, 15, 1}, // plenty: a frame a worker, the library on each worker
+        {15, true, 1 * kGiB, 4, 15},  // 2N+2 frames of 50 MB in half a gigabyte: 4 workers
+        {15, false, 1 * kGiB, 15, 1}, // -j given: as asked
+        {15, true, 1, 1, 15},         // no room at all: one at a time
+    };
+    for (const Case& c : cases) {
+        const JobResources j = PlanResources(Request(c.threads, c.fit, c.available));
+        EXPECT_EQ(j.workers, c.workers) << c.available;
+        EXPECT_EQ(j.libraryThreads, c.libraryThreads) << c.available;
+        EXPECT_EQ(j.frameBytes, frame);
+        EXPECT_LE(j.renderLanes, j.workers);
+        // The frames' worth the README promises, less what the pipeline leaves for the heap.
+        EXPECT_LE(j.memory.budget, FramesHeld(j.workers) * frame);
+        EXPECT_GE(j.memory.budget, FramesHeld(j.workers) * frame * 9 / 10);
+        EXPECT_EQ(j.memory.laneCost, size_t(3840) * 2160 * 8);
+        EXPECT_EQ(j.Describe().find("would not fit") != std::string::npos, c.workers < c.threads)
+            << j.Describe();
+    }
+}
+
+TEST(JobResources, AFrameCountsWithTheBuffersItsFormatsNeed) {
+    const auto cost = [](const char* in, const char* out) {
+        return PlanResources(Request(4, false, 64 * kGiB, in, out)).memory.frameCost;
+    };
+    const size_t frame = 3840 * 2160 * 6;
+    // Every written file is first made whole in memory; the DPX writer holds
+    // a frame of its own besides; a format not measured is taken at its worst.
+    EXPECT_GT(cost("png", "png"), 2 * frame);
+    EXPECT_LT(cost("png", "png"), 2 * frame + frame / 5);
+    EXPECT_GE(cost("png", "dpx"), 3 * frame);
+    EXPECT_GE(cost("png", "sgi"), 3 * frame);
+    // A movie's pictures wait for the encoder outside the frames in flight.
+    ResourceRequest movie = Request(4, false, 64 * kGiB, "png", "");
+    movie.movieOut = true;
+    EXPECT_LT(PlanResources(movie).memory.budget,
+              PlanResources(Request(4, false, 64 * kGiB)).memory.budget);
+}
