@@ -135,13 +135,14 @@ JobResources PlanResources(const ResourceRequest& r) {
     size_t fixed = 0;
     if (r.movieOut) {
         // Half and float frames become a 16-bit display copy as they are read;
-        // each frame becomes a picture in the codec's format (at most 16 bits
-        // of three full planes) as it is written, which then waits for the
+        // each frame becomes a picture in the codec's format as it is written
+        // (at most 16 bits of three full planes), which then waits for the
         // encoder with a few others.
-        const double picture = double(6 * pixels);
+        const double display = double(6 * pixels);
+        const double picture = r.pictureBytes > 0 ? double(r.pictureBytes) : display;
         if (r.frame.type == PixelType::Half || r.frame.type == PixelType::Float) {
-            read += picture;
-            held = std::max(held, picture);
+            read += display;
+            held = std::max(held, display);
         }
         write = picture;
         fixed = MovieWriter::kPicturesAhead * size_t(picture);
@@ -158,7 +159,8 @@ JobResources PlanResources(const ResourceRequest& r) {
         const double need = double(budgetFor(workers)) + double(fixed);
         return need <= 0.5 * double(j.available);
     };
-    j.workers = j.threads;
+    j.asked = r.framesAtOnce > 0;
+    j.workers = r.framesAtOnce > 0 ? std::min(r.framesAtOnce, j.threads) : j.threads;
     if (r.fitToMemory && j.available > 0) {
         while (j.workers > 1 && !fits(j.workers)) {
             --j.workers;
@@ -178,11 +180,11 @@ JobResources PlanResources(const ResourceRequest& r) {
 std::string JobResources::Describe() const {
     std::string s = std::to_string(workers) + " worker" + (workers == 1 ? "" : "s");
     if (workers < threads) {
-        s += " of " + std::to_string(threads) +
-             " threads (more frames in flight would not fit in "
-             "half of the " +
-             Megabytes(double(available)) +
-             " of memory available; the image library's pools take the other threads)";
+        s += " of " + std::to_string(threads) + " threads (" +
+             (asked ? std::string("as --frames-at-once asks")
+                    : "more frames in flight would not fit in half of the " +
+                          Megabytes(double(available)) + " of memory available") +
+             "; the image library's pools take the other threads)";
     }
     s += ", frames of " + Megabytes(double(frameBytes)) + ", at most " +
          std::to_string(FramesHeld(workers)) + " frames' worth in flight (" +

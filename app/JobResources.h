@@ -18,6 +18,7 @@ uint64_t FreeMemory();
 struct ResourceRequest {
     int threads = 1;          // -j, or every core the program may run on
     bool fitToMemory = false; // fewer workers when their frames would not fit (-j not given)
+    int framesAtOnce = 0;     // --frames-at-once: the most workers; 0: as many as the threads
     int renderLanes = 0;      // --render-threads; 0: as many as the workers
     FrameShape frame;         // the job's first frame
     std::string inputFormat; // the image library's name ("openexr", "dpx", ...); "" for frames made
@@ -25,7 +26,8 @@ struct ResourceRequest {
     std::string outputFormat; // the same for the output; "" for a movie
     std::string compression;  // the output's ("zip", "dwaa", ...), when known
     bool movieOut = false;
-    uint64_t available = 0; // memory the process may take; 0: FreeMemory()
+    size_t pictureBytes = 0; // a movie's picture of a frame; 0: the most a codec takes
+    uint64_t available = 0;  // memory the process may take; 0: FreeMemory()
 };
 
 struct JobResources {
@@ -36,6 +38,7 @@ struct JobResources {
     size_t frameBytes = 0;  // a frame's pixels as stored: one frame's worth
     PipelineMemory memory;  // what the frames in flight may hold
     uint64_t available = 0;
+    bool asked = false; // the workers were set by --frames-at-once
     // For -v: what was chosen and why, in one line.
     std::string Describe() const;
 };

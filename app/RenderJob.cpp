@@ -612,9 +612,14 @@ RenderResult RunRender(const RenderOptions& o,
         result.exitCode = 1;
         return result;
     }
+    std::unique_ptr<FrameSink> sink = OpenSink(o, source.get(), result.exitCode, messages);
+    if (!sink) {
+        return result;
+    }
     ResourceRequest request;
     request.threads = o.workers;
     request.fitToMemory = o.fitWorkersToMemory;
+    request.framesAtOnce = o.framesAtOnce;
     request.renderLanes = std::min<int>(o.renderLanes > 0 ? o.renderLanes : int(chains.size()),
                                         int(std::max<size_t>(1, chains.size())));
     request.frame = shape;
@@ -622,6 +627,7 @@ RenderResult RunRender(const RenderOptions& o,
     request.outputFormat = outputFormat;
     request.compression = outputFormat == shape.format ? shape.compression : "";
     request.movieOut = IsMovieOutput(o.output);
+    request.pictureBytes = sink->PictureBytes();
     result.resources = PlanResources(request);
     const JobResources& plan = result.resources;
     if (o.verbose) {
@@ -638,10 +644,6 @@ RenderResult RunRender(const RenderOptions& o,
         }
     } restore;
 
-    std::unique_ptr<FrameSink> sink = OpenSink(o, source.get(), result.exitCode, messages);
-    if (!sink) {
-        return result;
-    }
     if (source) {
         source->Plan(o.frames);
     }

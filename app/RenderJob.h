@@ -32,6 +32,7 @@ struct RenderOptions {
     int width = 1920, height = 1080; // synthetic frames
     int workers = 1;                 // -j: the threads the job keeps busy
     bool fitWorkersToMemory = false; // fewer frames at once when their memory would not fit
+    int framesAtOnce = 0;            // --frames-at-once: the most frames decoded or encoded at once
     int renderLanes = 0;             // --render-threads: the most lanes; 0: one a chain given
     bool verbose = false;            // say what the job chose
     int encoderThreads = 0; // a movie encoder's own threads; 0: its own choice for the machine

@@ -34,6 +34,7 @@ struct RenderArgs {
     std::optional<std::string> frames; // given, even empty
     int jobs = 0;
     int renderThreads = 0;
+    int framesAtOnce = 0;
     bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false, strict = false,
          verbose = false;
     std::string start; // "from-plate"
@@ -310,6 +311,7 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     o.workers = workers;
     o.fitWorkersToMemory = a.jobs == 0;
     o.renderLanes = a.renderThreads;
+    o.framesAtOnce = a.framesAtOnce;
     o.verbose = a.verbose && !a.quiet;
     o.encoderThreads = a.jobs; // -j given: the encoder's threads too
     o.overwrite = a.overwrite;
@@ -429,6 +431,12 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
         ->add_option("-j,--jobs", a->jobs,
                      "Threads the job keeps busy, frames decoded and encoded at once (default: "
                      "every core, fewer frames at once when their memory would not fit)")
+        ->check(CLI::Range(1, 1024));
+    render
+        ->add_option("--frames-at-once", a->framesAtOnce,
+                     "The most frames decoded and encoded at once (default: one a thread, fewer "
+                     "when their memory would not fit); the image library's own threads (EXR, "
+                     "TIFF) take the threads left")
         ->check(CLI::Range(1, 1024));
     render
         ->add_option("--render-threads", a->renderThreads,
