@@ -65,6 +65,9 @@ public:
     virtual void Abandon() {}
     // The output's name for a frame, as failures name it.
     virtual std::string Name(int frame) const = 0;
+    // What a written frame becomes and waits as, in bytes (a movie's
+    // picture, waiting for the encoder); 0 for nothing.
+    virtual size_t PictureBytes() const { return 0; }
 };
 
 // Frames read from files named by a pattern.

@@ -4,6 +4,7 @@
 #include "app/MoviePicture.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/timecode.h>
@@ -178,6 +179,11 @@ std::unique_ptr<MovieWriter> MovieWriter::Open(const MovieOutput& output, std::s
         w->description += "; colour: " + w->transform->Description();
     }
     return w;
+}
+
+size_t MovieWriter::PictureBytes() const {
+    const int bytes = av_image_get_buffer_size(format, encodedWidth, encodedHeight, 1);
+    return bytes > 0 ? size_t(bytes) : 0;
 }
 
 MovieWriter::~MovieWriter() {

@@ -45,13 +45,14 @@ public:
     bool Finish(std::string& error) override;
     void Abandon() override;
     std::string Name(int) const override { return out.path; }
+    size_t PictureBytes() const override;
 
     // What the movie will be, in one line: codec, format, size, rate, time code, colour.
     const std::string& Description() const { return description; }
 
     // Converted pictures wait for the encoder at most this many places beyond
     // the one it needs, so the workers go on reading meanwhile.
-    static constexpr size_t kPicturesAhead = 8;
+    static constexpr size_t kPicturesAhead = 4;
 
 private:
     MovieWriter() = default;
