@@ -8,11 +8,16 @@
 //   bench_formats [--sizes 1080,2160] [--formats png16,exrzip,dwaa,dpx10]
 //                 [--jobs 1,15] [--frames 48] [--frames-one-thread 6]
 //                 [--runs 3] [--length 960] [--tempomark PATH] [--work DIR] [--full]
+//   bench_formats --splits [--formats ...] [--sizes ...] [--frames 48] [--runs 3]
 //
 // Each tool runs --runs times, in turns with the others so that all of them
 // see the same machine, and the median is kept. --length N also renders N
 // frames (the plates repeated) with all threads and compares the peak memory
 // with that of the shorter job. --full: both sizes, 48 frames at every -j.
+// --splits: tempomark alone on all cores, its frames decoded and encoded one
+// a thread (the default), or a third or one at a time with the image
+// library's pools on the threads left, for every format (--formats png16,
+// exrzip,exrpiz,dwaa,dwab,exrnone,tif16,jpg8,dpx10 by default there).
 #include "app/ImageIO.h"
 
 #include <tempohost/HostProcess.h>
@@ -64,6 +69,12 @@ const Format kFormats[] = {
      "-c:v exr -compression zip16 -format half"},
     {"dwaa", "half DWAA EXR", "exr", PixelType::Half, "dwaa", 16, nullptr},
     {"dpx10", "10-bit DPX", "dpx", PixelType::UInt16, "", 10, "-c:v dpx -pix_fmt gbrp10le"},
+    // For --splits: the other codecs whose files the library can cut into blocks.
+    {"exrpiz", "half PIZ EXR", "exr", PixelType::Half, "piz", 16, nullptr},
+    {"dwab", "half DWAB EXR", "exr", PixelType::Half, "dwab", 16, nullptr},
+    {"exrnone", "half raw EXR", "exr", PixelType::Half, "none", 16, nullptr},
+    {"tif16", "16-bit ZIP TIFF", "tif", PixelType::UInt16, "zip", 16, nullptr},
+    {"jpg8", "8-bit JPEG", "jpg", PixelType::UInt8, "", 8, nullptr},
 };
 
 struct Options {
@@ -74,6 +85,7 @@ struct Options {
     int framesOneThread = 6;
     int runs = 3;
     int length = 0;
+    bool splits = false;
     std::string tempomark, work;
 };
 
@@ -358,6 +370,8 @@ int main(int argc, char** argv) {
             o.work = value();
         } else if (a == "--full") {
             full = true;
+        } else if (a == "--splits") {
+            o.splits = true;
         } else {
             std::fprintf(stderr, "bench_formats: unknown option %s (see the source's head)\n",
                          a.c_str());
@@ -411,6 +425,80 @@ int main(int argc, char** argv) {
                        (work / "base").string());
             baseKb = std::max(baseKb, m.peakKb);
         }
+    }
+
+    if (o.splits) {
+        if (o.formats == Options().formats) {
+            o.formats = {"png16",   "exrzip", "exrpiz", "dwaa", "dwab",
+                         "exrnone", "tif16",  "jpg8",   "dpx10"};
+        }
+        std::vector<int> ways = {cores};
+        for (int w : {cores / 3, 1}) {
+            if (w >= 1 && w != ways.back()) {
+                ways.push_back(w);
+            }
+        }
+        std::printf("\nSeconds a frame on %d threads (medians of %d runs in turns), by frames "
+                    "decoded and encoded at once (--frames-at-once)\n",
+                    cores, o.runs);
+        std::printf("%-16s %5s", "format", "size");
+        for (int w : ways) {
+            std::printf(" %10s", ("at once " + std::to_string(w)).c_str());
+        }
+        std::printf("\n");
+        for (int height : o.heights) {
+            const int width = height * 16 / 9;
+            for (const std::string& name : o.formats) {
+                const Format* fmt = nullptr;
+                for (const Format& f : kFormats) {
+                    fmt = name == f.name ? &f : fmt;
+                }
+                if (fmt == nullptr) {
+                    std::fprintf(stderr, "bench_formats: no format %s\n", name.c_str());
+                    return 2;
+                }
+                const fs::path dir = work / (std::to_string(height) + "-" + fmt->name);
+                MakePlates(*fmt, width, height, o.frames, dir / "plates");
+                fs::create_directories(dir / "out-t");
+                RunAll({{o.tempomark, "scene", "new", "stamp.json", "--force", "--rate", "24",
+                         "--frames", "1-" + std::to_string(o.frames), "--size", "48", "--position",
+                         "40,40", "--box", "on"}},
+                       dir.string());
+                std::map<int, std::vector<double>> times;
+                for (int r = 0; r < o.runs; ++r) {
+                    for (int w : ways) {
+                        std::vector<std::string> cmd = {o.tempomark,
+                                                        "render",
+                                                        "stamp.json",
+                                                        "-q",
+                                                        "--overwrite",
+                                                        "-i",
+                                                        "plates/####." + std::string(fmt->ext),
+                                                        "-o",
+                                                        "out-t/####." + std::string(fmt->ext),
+                                                        "-j",
+                                                        std::to_string(cores),
+                                                        "--frames-at-once",
+                                                        std::to_string(w)};
+                        if (*fmt->compression) {
+                            cmd.insert(cmd.end(), {"--compression", fmt->compression});
+                        }
+                        const Measured m = RunAll({cmd}, dir.string());
+                        if (m.ok) {
+                            times[w].push_back(m.seconds / o.frames);
+                        }
+                    }
+                }
+                std::printf("%-16s %5d", fmt->label, height);
+                for (int w : ways) {
+                    std::printf(" %10s", Cell(Median(times[w]), 10).c_str());
+                }
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+        }
+        std::printf("Load at the end: %s\n", LoadAverage().c_str());
+        return 0;
     }
 
     std::vector<Row> rows;
@@ -525,6 +613,10 @@ int main(int argc, char** argv) {
                             continue;
                         }
                         times[tool].push_back(m.seconds / frames);
+                        if (std::getenv("BENCH_DEBUG")) {
+                            std::fprintf(stderr, "  %s -j %d: %.3f s, %ld KB\n", tool.c_str(), jobs,
+                                         m.seconds, m.peakKb);
+                        }
                         if (tool == "tempomark") {
                             row.tempomarkKb = std::max(row.tempomarkKb, m.peakKb);
                         } else if (tool == "copy") {
