@@ -433,7 +433,7 @@ int main(int argc, char** argv) {
                          "exrnone", "tif16",  "jpg8",   "dpx10"};
         }
         std::vector<int> ways = {cores};
-        for (int w : {cores / 3, 1}) {
+        for (int w : {cores / 2, cores / 3, 1}) {
             if (w >= 1 && w != ways.back()) {
                 ways.push_back(w);
             }
