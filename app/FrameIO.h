@@ -39,7 +39,8 @@ public:
     virtual std::optional<PlateTimecode> Timecode() const { return std::nullopt; }
     // The frames there are to read, ascending.
     virtual std::vector<int> FramesHeld() = 0;
-    // The plate's own frame rate, exactly, when it has one.
+    // The plate's own frame rate, exactly, when it has one (a movie's, or
+    // what an image sequence's first header names).
     virtual bool Rate(int& num, int& den) const {
         (void)num, (void)den;
         return false;
@@ -64,16 +65,24 @@ public:
     virtual std::string Name(int frame) const = 0;
 };
 
-// Frames read from files named by a pattern.
+// Frames read from files named by a pattern. The time code and rate are
+// those the first file found on disk names in its header.
 class SequenceSource : public FrameSource {
 public:
     explicit SequenceSource(FramePattern p) : pattern(std::move(p)) {}
     bool Read(int frame, Frame& out, std::string& error) override;
     bool Shape(int frame, FrameShape& shape, std::string& error) override;
     std::vector<int> FramesHeld() override;
+    std::optional<PlateTimecode> Timecode() const override;
+    bool Rate(int& num, int& den) const override;
 
 private:
+    // The first file's header, read once.
+    void ReadFirstHeader() const;
     FramePattern pattern;
+    mutable bool headerRead = false;
+    mutable std::optional<PlateTimecode> timecode;
+    mutable long long rateNum = 0, rateDen = 1;
 };
 
 // Frames written to files named by a pattern, each through its own temporary

@@ -1,5 +1,6 @@
 #include "app/RenderJob.h"
 
+#include "app/DisplayWindow.h"
 #include "app/FrameOutputs.h"
 #include "app/FrameTime.h"
 #include "app/MovieReader.h"
@@ -327,6 +328,10 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     };
     job.render = [&](int frame, Frame& f, std::string&) {
         ip->SetTime(ticks(frame));
+        DisplayWindowView view(f);
+        if (o.beforeFilters) {
+            o.beforeFilters(frame, f, view.DisplayWidth(), view.DisplayHeight());
+        }
         for (size_t i = 0; i < filters.size(); ++i) {
             infos[i].jobFirstFrame = o.jobFirstFrame;
             infos[i].jobLastFrame = o.jobLastFrame;
@@ -337,6 +342,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
             // The bitmap goes to a writer next; no filter may keep reaching it.
             filters[i]->SetSource(nullptr);
         }
+        view.Finish();
         return true;
     };
     job.encode = [&](int frame, const Frame& f, std::string& why) {

@@ -12,6 +12,7 @@
 #include "host/ImageFilter.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -43,6 +44,10 @@ struct RenderOptions {
     DisplayChoice display;
     std::string movieTimecode;
     int timecodeRate = 0;
+    // Called on the render thread for each frame, in the job's order, just
+    // before the filters see it (in display-window form: see DisplayWindow.h),
+    // with the size of its display window.
+    std::function<void(int frame, const Frame& f, int width, int height)> beforeFilters;
 };
 
 // A movie (by its extension) or an image pattern as a job's frames.

@@ -46,6 +46,10 @@ Command AddAboutCommand(CLI::App& app, const GlobalOptions& global);
 Command AddInfoCommand(CLI::App& app, const GlobalOptions& global);
 Command AddFarmCommand(CLI::App& app, const GlobalOptions& global);
 
+// A path as the program prints it: absolute and without "." and "..", so a
+// line read anywhere names the file it means. Empty stays empty.
+std::string AbsolutePath(const std::string& path);
+
 // "tempomark: <message>" on stderr; returns code.
 int Complain(int code, const std::string& message);
 

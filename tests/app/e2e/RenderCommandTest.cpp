@@ -95,13 +95,13 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q -j 1 -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"plate.0002.png\": no such file",
+         "frame 2: cannot read \"WORK/plate.0002.png\": no such file",
          {"out/o.0001.png"}},
         {"missing input, keep going",
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q --keep-going -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"plate.0002.png\": no such file (skipped)",
+         "frame 2: cannot read \"WORK/plate.0002.png\": no such file (skipped)",
          {"out/o.0001.png", "out/o.0003.png"}},
         {"truncated input",
          [](const Workspace& w) {
@@ -109,7 +109,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "frame 3: cannot read \"plate.0003.png\": ",
+         "frame 3: cannot read \"WORK/plate.0003.png\": ",
          {"out/o.0001.png", "out/o.0002.png"}},
         {"existing output",
          [](const Workspace& w) {
@@ -118,7 +118,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "the output \"out/o.0002.png\" (frame 2) exists; use --overwrite",
+         "the output \"WORK/out/o.0002.png\" (frame 2) exists; use --overwrite",
          {"out/o.0002.png"}},
         {"output over input",
          [](const Workspace&) {},
@@ -130,7 +130,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          [](const Workspace& w) { WriteText(w / "out", "a file"); },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "cannot make the output folder \"out\"",
+         "cannot make the output folder \"WORK/out\"",
          {}},
         {"output folder in a read-only file system",
          [](const Workspace&) {},
@@ -169,7 +169,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
         const auto before = w.Files();
         const CommandResult r = Tempomark(w.dir, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(w.Named(c.message)), std::string::npos) << c.name << ": " << r.err;
         // Inputs untouched, the expected outputs only: no temporary, no partial file.
         std::vector<std::string> expected;
         for (const std::string& f : before) {

@@ -121,7 +121,9 @@ TEST(SceneCommand, TheEmbeddedDefaultRendersAClipIntoAFolderItNames) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const CommandResult again = Tempomark(w.dir, "render");
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_NE(again.out.find("Rendered 48 frames to tempomark-default-2"), std::string::npos)
+    // Made where the command ran, and named by its whole path.
+    EXPECT_NE(again.out.find("Rendered 48 frames to " + w.dir + "/tempomark-default-2\n"),
+              std::string::npos)
         << again.out;
     int count = 0;
     for (const auto& e : fs::directory_iterator(w / "tempomark-default")) {
