@@ -1,5 +1,8 @@
 #include "app/commands/Command.h"
 
+#include "app/SceneWarnings.h"
+#include "app/TimecodeRecord.h"
+
 #include "host/Interval.h"
 
 #include <cstdio>
@@ -42,6 +45,20 @@ SceneFilter* PickFilter(Scene& scene, int which, const std::string& path, std::s
         return nullptr;
     }
     return &scene.filters[size_t(which - 1)];
+}
+
+void ReportSceneEdit(const std::string& path, const Scene& before, const Scene& after,
+                     const std::vector<std::string>& notes) {
+    for (const std::string& n : notes) {
+        std::fprintf(stderr, "tempomark: note: %s\n", n.c_str());
+    }
+    const std::string changes = DescribeChanges(before, after);
+    if (changes.empty()) {
+        std::printf("Nothing changed in %s\n", path.c_str());
+    } else {
+        std::printf("Changed %s:\n%s", path.c_str(), changes.c_str());
+    }
+    PrintWarnings(SceneWarnings(after));
 }
 
 void AddFilterOption(CLI::App& command, int& which) {

@@ -123,8 +123,12 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
         return Complain(kExitFailed, run.error + "; the dialog was cancelled and the scene "
                                                  "left as it was");
     }
+    for (const std::string& w : run.warnings) {
+        std::fprintf(stderr, "tempomark: warning: %s\n", w.c_str());
+    }
     // Cancel keeps the record, but edits already made to tracks stay: save either way.
     SceneFilter& entry = scene.filters[size_t(a.filter - 1)];
+    const SceneFilter before = entry;
     if (!CaptureFilter(filter, entry, error)) {
         return Complain(kExitFailed, error);
     }
@@ -135,8 +139,8 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
     if (!SaveScene(a.scene, scene, error)) {
         return Complain(kExitFailed, error);
     }
-    std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
-                a.scene.c_str());
+    std::printf("%s; saved %s\n", DescribeSetupEnd(run, before, entry).c_str(),
+                AbsolutePath(a.scene).c_str());
     if (!a.snapshot.empty()) {
         if (!pictured) {
             return Complain(kExitFailed, "the setup dialog could not be painted");
@@ -164,7 +168,7 @@ Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
                      "A step, after those of --steps (repeatable): set FIELD TEXT, drag SPINNER "
                      "STEPS [cancel], color text|back COLOUR [cancel], font FACE [height=N] "
                      "[weight=N] [italic] ... | font cancel, tick box|value [on|off], frame N, "
-                     "ok, cancel. Without ok or cancel, OK is pressed at the end.")
+                     "animate on|off, ok, cancel. Without ok or cancel, OK is pressed at the end.")
         ->allow_extra_args(false);
     setup->add_option("--snapshot", a->snapshot,
                       "Write a picture of the dialog as it stands after the edits, just before "

@@ -50,12 +50,16 @@ TEST(RenderCommand, HelpOnEveryCommand) {
     Workspace w;
     for (const char* args :
          {"--help", "render --help", "scene --help", "scene new --help", "scene set --help",
-          "scene key --help", "scene show --help", "info --help", "farm --help", "farm plan --help",
-          "farm slurm --help", "farm status --help", "farm wait --help", "farm retry --help"}) {
+          "scene key --help", "scene add --help", "scene remove --help", "scene show --help",
+          "info --help", "fonts --help", "farm --help", "farm plan --help", "farm slurm --help",
+          "farm status --help", "farm wait --help", "farm retry --help"}) {
         const CommandResult r = Tempomark(w.dir, args);
         EXPECT_EQ(r.exitCode, 0) << args;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args;
     }
+    const CommandResult version = Tempomark(w.dir, "--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tempomark 2.5.0\n");
     EXPECT_EQ(Tempomark(w.dir, "").exitCode, 2);
     EXPECT_EQ(Tempomark(w.dir, "render --no-such-option").exitCode, 2);
 }
