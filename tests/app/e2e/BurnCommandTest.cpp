@@ -145,6 +145,22 @@ TEST(BurnCommand, AProportionalFontsTimecodeKeepsItsBoxStill) {
     }
     // 00:00:00:08 against 00:00:00:11: the text did get narrower.
     EXPECT_LT(boxes[3][2], boxes[0][2]);
+
+    // An animated value holds its box still too, measured on every text the range shows.
+    MustRun(w, "scene new v.json --input plate.####.png --output v/o.####.png --mode value "
+               "--prefix 'take ' --anchor bottom-right --margin 10 --size 20");
+    MustRun(w, "scene key v.json --track value --frame 1 --value 1");
+    MustRun(w, "scene key v.json --track value --frame 12 --value 150");
+    MustRun(w, "render v.json -q");
+    const auto first = Changed(plate, Read(w / "v/o.0001.png"));
+    int widest = 0;
+    for (int f = 1; f <= 12; ++f) {
+        const auto b = Changed(plate, Read(w / Name("v/o", f, "png")));
+        EXPECT_EQ(b[0], first[0]) << "frame " << f;
+        widest = std::max(widest, b[2]);
+    }
+    // "take 14.5" is wider than "take 150": the widest text reaches the margin, no text beyond.
+    EXPECT_EQ(widest, 320 - 1 - 10);
 }
 
 TEST(BurnCommand, AnExrDataWindowGetsItsStampWhereAFullWindowDoes) {

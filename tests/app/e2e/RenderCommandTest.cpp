@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -375,10 +377,28 @@ TEST(RenderCommand, AJobKilledMidwayResumesToTheBytesOfOneUninterruptedJob) {
     kill(job, SIGKILL);
     waitpid(job, nullptr, 0);
     ASSERT_FALSE(fs::exists(w / "out/o.0008.png")) << "the job ended before it was killed";
+    // The outputs the killed job finished, by the file each is: rendering one
+    // again would rename a new file into its place.
+    std::map<std::string, ino_t> finished;
+    for (const auto& e : fs::directory_iterator(w / "out")) {
+        const std::string name = e.path().filename().string();
+        struct stat st {};
+        if (name[0] != '.' && stat(e.path().c_str(), &st) == 0) {
+            finished[name] = st.st_ino;
+        }
+    }
 
     const CommandResult r = Tempomark(w.dir, "render s.json --skip-existing");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find(" were complete already"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Rendered " + std::to_string(8 - finished.size()) + " frames to " + w.dir +
+                         "/out; " + std::to_string(finished.size()) + " were complete already"),
+              std::string::npos)
+        << r.out;
+    for (const auto& [name, inode] : finished) {
+        struct stat st {};
+        ASSERT_EQ(stat((w / ("out/" + name)).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_ino, inode) << name << " was rendered again";
+    }
     // The very files of the uninterrupted job, and nothing else: the killed
     // job's hidden temporaries are gone.
     std::vector<std::string> out, whole;

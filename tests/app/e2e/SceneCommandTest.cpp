@@ -252,6 +252,16 @@ TEST(SceneCommand, TheTimecodeFollowsTheSceneRateAndDropFrameIsRefused) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_EQ(Slurp(w / "s.json"), before) << c.args;
     }
+    // A stamp the host places takes no keys on what it sets.
+    MustRun(w, "scene set s.json --anchor top-right --size 5%");
+    for (const char* track : {"x", "size"}) {
+        const CommandResult r =
+            Tempomark(w.dir, std::string("scene key s.json --frame 2 --value 3 --track ") + track);
+        EXPECT_EQ(r.exitCode, 2) << track;
+        EXPECT_NE(r.err.find("is placed by the host"), std::string::npos) << r.err;
+    }
+    MustRun(w, "scene set s.json --position 5,5 --size 12");
+    MustRun(w, "scene key s.json --frame 2 --value 3 --track x");
 }
 
 TEST(SceneCommand, WarningsAreToldWhereTheyArise) {
