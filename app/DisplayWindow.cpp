@@ -27,6 +27,15 @@ Box Unite(const Box& a, const Box& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// A storage like `like` (each channel in its type, the same view), of another size.
+std::unique_ptr<BitmapStorage> Like(const BitmapStorage& like, long long width, long long height) {
+    auto s = BitmapStorage::Create(like.ChannelTypes(), WORD(width), WORD(height));
+    if (s) {
+        s->SetView(like.GetView());
+    }
+    return s;
+}
+
 // Copies the pixels of `area` from one storage to another, each placed in the
 // frame with its top-left pixel at its origin.
 void CopyArea(const BitmapStorage& from, long long fromX, long long fromY, BitmapStorage& to,
@@ -87,8 +96,7 @@ DisplayWindowView::DisplayWindowView(Frame& f) : frame(f) {
     if (view.x1 - view.x0 > 65535 || view.y1 - view.y0 > 65535) {
         return; // beyond what a bitmap holds: the filters see the data window as it is
     }
-    auto padded = BitmapStorage::Create(data->Type(), WORD(view.x1 - view.x0),
-                                        WORD(view.y1 - view.y0), data->Channels());
+    auto padded = Like(*data, view.x1 - view.x0, view.y1 - view.y0);
     if (!padded) {
         return;
     }
@@ -115,8 +123,7 @@ void DisplayWindowView::Finish() {
     if (drawn.Empty()) {
         result = std::move(original);
     } else {
-        result = BitmapStorage::Create(original->Type(), WORD(widened.x1 - widened.x0),
-                                       WORD(widened.y1 - widened.y0), original->Channels());
+        result = Like(*original, widened.x1 - widened.x0, widened.y1 - widened.y0);
         if (!result) {
             result = std::move(original); // no room: the drawing outside is lost, the frame kept
         } else {

@@ -8,7 +8,7 @@ namespace tempomark {
 
 bool SequenceSource::Read(int frame, Frame& out, std::string& error) {
     const std::string path = pattern.Path(frame);
-    if (!ReadFrame(path, out, error)) {
+    if (!ReadFrame(path, out, error, reading)) {
         error = "cannot read \"" + path + "\": " + error;
         return false;
     }
@@ -26,7 +26,8 @@ bool SequenceSource::Shape(int frame, FrameShape& shape, std::string& error) {
     shape.width = spec.width;
     shape.height = spec.height;
     shape.channels = spec.nchannels;
-    shape.type = PixelTypeOf(spec.format);
+    // A movie frame is made of one type: mixed or unknown channel types become float.
+    shape.type = PixelTypeOf(spec.format).value_or(PixelType::Float);
     for (const OIIO::TypeDesc& t : spec.channelformats) {
         if (PixelTypeOf(t) != shape.type) {
             shape.type = PixelType::Float;
@@ -77,7 +78,14 @@ bool SequenceSource::Rate(int& num, int& den) const {
 
 bool SequenceSink::Write(int frame, const Frame& f, std::string& error) {
     const std::string path = pattern.Path(frame);
-    if (!WriteFrame(path, f, overwrite || replace.count(frame) != 0, error)) {
+    WriteOptions options = writing;
+    options.overwrite = writing.overwrite || replace.count(frame) != 0;
+    WriteReport report;
+    const bool ok = WriteFrame(path, f, options, error, &report);
+    if (told) {
+        told(frame, path, report);
+    }
+    if (!ok) {
         error = "cannot write \"" + path + "\": " + error;
         return false;
     }

@@ -5,6 +5,7 @@
 #include "app/FramePattern.h"
 #include "app/ImageIO.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,7 +70,8 @@ public:
 // those the first file found on disk names in its header.
 class SequenceSource : public FrameSource {
 public:
-    explicit SequenceSource(FramePattern p) : pattern(std::move(p)) {}
+    explicit SequenceSource(FramePattern p, ReadOptions r = {})
+        : pattern(std::move(p)), reading(std::move(r)) {}
     bool Read(int frame, Frame& out, std::string& error) override;
     bool Shape(int frame, FrameShape& shape, std::string& error) override;
     std::vector<int> FramesHeld() override;
@@ -80,25 +82,30 @@ private:
     // The first file's header, read once.
     void ReadFirstHeader() const;
     FramePattern pattern;
+    ReadOptions reading;
     mutable bool headerRead = false;
     mutable std::optional<PlateTimecode> timecode;
     mutable long long rateNum = 0, rateDen = 1;
 };
 
 // Frames written to files named by a pattern, each through its own temporary
-// file; an existing file is replaced with overwrite, or when its frame is in
-// replace (an incomplete output a resumed job writes again).
+// file; an existing file is replaced with writing.overwrite, or when its frame
+// is in replace (an incomplete output a resumed job writes again). What a
+// frame lost on the way out, and the choices made for it, go to told.
 class SequenceSink : public FrameSink {
 public:
-    SequenceSink(FramePattern p, bool overwrite_, std::set<int> replace_)
-        : pattern(std::move(p)), overwrite(overwrite_), replace(std::move(replace_)) {}
+    using Teller = std::function<void(int frame, const std::string& path, const WriteReport&)>;
+    SequenceSink(FramePattern p, WriteOptions w, std::set<int> replace_, Teller t = {})
+        : pattern(std::move(p)), writing(std::move(w)), replace(std::move(replace_)),
+          told(std::move(t)) {}
     bool Write(int frame, const Frame& f, std::string& error) override;
     std::string Name(int frame) const override { return pattern.Path(frame); }
 
 private:
     FramePattern pattern;
-    bool overwrite;
+    WriteOptions writing;
     std::set<int> replace;
+    Teller told;
 };
 
 } // namespace tempomark

@@ -9,6 +9,13 @@
 
 namespace tempomark {
 
+namespace {
+
+// A 32-bit frame number has at most 10 digits; a wider field cannot tell frames apart.
+constexpr int kWidestField = 10;
+
+} // namespace
+
 std::optional<FramePattern> FramePattern::Parse(const std::string& text, std::string& error) {
     FramePattern p;
     p.text = text;
@@ -51,6 +58,11 @@ std::optional<FramePattern> FramePattern::Parse(const std::string& text, std::st
         error = "the file pattern \"" + text + "\" mixes # and % frame fields";
         return std::nullopt;
     }
+    const auto tooWide = [&](size_t digits) {
+        error = "the file pattern \"" + text + "\" has a frame field of " + std::to_string(digits) +
+                " digits; a frame number has at most " + std::to_string(kWidestField);
+        return std::nullopt;
+    };
     if (hash != std::string::npos) {
         size_t end = hash;
         while (end < text.size() && text[end] == '#') {
@@ -60,10 +72,16 @@ std::optional<FramePattern> FramePattern::Parse(const std::string& text, std::st
             error = "the file pattern \"" + text + "\" has more than one frame field";
             return std::nullopt;
         }
+        if (end - hash > size_t(kWidestField)) {
+            return tooWide(end - hash);
+        }
         p.head = text.substr(0, hash);
         p.tail = text.substr(end);
         p.width = int(end - hash);
     } else if (percent != std::string::npos) {
+        if (percentWidth > kWidestField) {
+            return tooWide(size_t(percentWidth));
+        }
         p.head = text.substr(0, percent);
         p.tail = text.substr(percentEnd);
         p.width = percentWidth;
@@ -83,8 +101,11 @@ std::string FramePattern::Path(int frame) const {
 }
 
 std::optional<std::vector<int>> ParseFrameList(const std::string& text, std::string& error) {
-    std::vector<int> frames;
-    std::set<int> seen;
+    struct Run {
+        long long first, step, count;
+    };
+    std::vector<Run> runs;
+    long long total = 0;
     const auto bad = [&](const std::string& part, const std::string& why) {
         error = "cannot read the frame list \"" + text + "\" at \"" + part + "\": " + why;
         return std::nullopt;
@@ -123,16 +144,27 @@ std::optional<std::vector<int>> ParseFrameList(const std::string& text, std::str
             return bad(part,
                        "frame numbers must lie within +-" + std::to_string(kFrameNumberLimit));
         }
-        if ((last - first) / step + 1 + static_cast<long long>(frames.size()) > 10'000'000) {
+        // Both ends lie within the limit, so neither the count nor a step past
+        // the last frame can overflow.
+        const long long count = (last - first) / step + 1;
+        total += count;
+        if (total > 10'000'000) {
             return bad(part, "too many frames");
         }
-        for (long long f = first; f <= last; f += step) {
-            if (seen.insert(int(f)).second) {
-                frames.push_back(int(f));
-            }
-        }
+        runs.push_back({first, step, count});
         if (comma == text.size()) {
             break;
+        }
+    }
+    std::vector<int> frames;
+    frames.reserve(size_t(total));
+    std::set<int> seen; // repeats can only come from a second run
+    for (const Run& r : runs) {
+        for (long long k = 0; k < r.count; ++k) {
+            const int f = int(r.first + k * r.step);
+            if (runs.size() == 1 || seen.insert(f).second) {
+                frames.push_back(f);
+            }
         }
     }
     return frames;

@@ -16,6 +16,8 @@ public:
 
     std::string Path(int frame) const;
     bool HasFrameField() const { return width >= 0; }
+    // The frame number lies in the file's name, not in a folder's: every frame shares a folder.
+    bool FieldInFileName() const { return width >= 0 && tail.find('/') == std::string::npos; }
     const std::string& Text() const { return text; }
 
 private:

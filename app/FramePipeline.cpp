@@ -27,6 +27,8 @@ struct Slot {
     SlotState state = SlotState::Waiting;
     Frame frame;
     std::string error;
+    std::chrono::steady_clock::time_point since{}; // when its read or write began
+    bool stallReported = false;
 };
 
 class Runner {
@@ -36,7 +38,7 @@ public:
     PipelineStats Run() {
         const int workerCount = std::max(1, job.workers);
         // Enough frames in flight to keep every worker busy on both sides of the render.
-        window = size_t(2 * workerCount + 2);
+        window = FramesHeld(workerCount);
         std::vector<std::thread> pool;
         for (int i = 0; i < workerCount; ++i) {
             pool.emplace_back([this] { Work(); });
@@ -69,6 +71,7 @@ private:
                 const size_t i = encodes.front();
                 encodes.pop_front();
                 slots[i].state = SlotState::Encoding;
+                slots[i].since = std::chrono::steady_clock::now();
                 ++busy;
                 lock.unlock();
                 std::string error;
@@ -86,6 +89,7 @@ private:
                 const size_t i = decodes.front();
                 decodes.pop_front();
                 slots[i].state = SlotState::Decoding;
+                slots[i].since = std::chrono::steady_clock::now();
                 ++busy;
                 lock.unlock();
                 Frame frame;
@@ -169,8 +173,32 @@ private:
         ++finished;
     }
 
+    // A read or write that has run far too long is told once; the callback
+    // may end the process, as such a call may never return.
+    void WatchForStalls(std::unique_lock<std::mutex>& lock) {
+        if (job.stallSeconds <= 0 || !job.stalled) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = reported; i < nextDecode; ++i) {
+            Slot& s = slots[i];
+            const bool reading = s.state == SlotState::Decoding;
+            if ((!reading && s.state != SlotState::Encoding) || s.stallReported) {
+                continue;
+            }
+            const double seconds = std::chrono::duration<double>(now - s.since).count();
+            if (seconds > job.stallSeconds) {
+                s.stallReported = true;
+                lock.unlock();
+                job.stalled(job.frames[i], reading, seconds);
+                lock.lock();
+            }
+        }
+    }
+
     void Wait(std::unique_lock<std::mutex>& lock, size_t harvestLimit) {
         done.wait_for(lock, std::chrono::milliseconds(100));
+        WatchForStalls(lock);
         Harvest(lock, harvestLimit);
         // Writes that finished make room for the frames still to be read.
         Submit();

@@ -25,6 +25,11 @@ struct PipelineStats {
     std::vector<FrameFailure> failures;
 };
 
+// Frames a pipeline with this many workers holds at once, at most.
+inline size_t FramesHeld(int workers) {
+    return 2 * size_t(workers < 1 ? 1 : workers) + 2;
+}
+
 struct Pipeline {
     std::vector<int> frames; // rendered in this order
     int workers = 1;
@@ -38,6 +43,10 @@ struct Pipeline {
     std::function<void(int done, int total)> progress;
     // Called on the caller's thread as a failure becomes known.
     std::function<void(const FrameFailure&)> report;
+    // Called on the caller's thread, once a frame, when a read or a write has
+    // run for more than stallSeconds (0: never); it may end the process.
+    double stallSeconds = 0;
+    std::function<void(int frame, bool reading, double seconds)> stalled;
     const std::atomic<bool>* cancel = nullptr;
 };
 

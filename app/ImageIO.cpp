@@ -1,15 +1,16 @@
 #include "app/ImageIO.h"
 
 #include "app/AtomicFile.h"
-#include "app/TextParsers.h"
+#include "app/Codecs.h"
+#include "app/FrameFile.h"
 
-#include <atomic>
-#include <cerrno>
+#include <OpenImageIO/filesystem.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace tempomark {
 
@@ -26,135 +27,305 @@ std::string Reason(std::string text) {
     return text.empty() ? "unknown error" : text;
 }
 
-} // namespace
-
-std::vector<Temporary> FindTemporaries(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path p(path);
-    const std::string prefix = TempPrefixFor(p), ext = p.extension().string();
-    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    std::vector<Temporary> found;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) ||
-            name.compare(name.size() - ext.size(), ext.size(), ext)) {
-            continue;
+std::string Thousands(uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string s;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            s += ',';
         }
-        // What lies between is "PID-N", nothing else.
-        const std::string middle =
-            name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
-        const size_t dash = middle.find('-');
-        long long pid = 0;
-        if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
-            middle.find_first_not_of("0123456789-") != std::string::npos ||
-            middle.find('-', dash + 1) != std::string::npos || dash > 9 ||
-            !ParseInteger(middle.substr(0, dash), 0, 999'999'999, pid)) {
-            continue;
-        }
-        found.push_back({e.path().string(), long(pid)});
+        s += digits[i];
     }
-    return found;
+    return s;
 }
+
+bool SameName(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == y;
+           });
+}
+
+int ChannelNamed(const OIIO::ImageSpec& s, const char* name) {
+    for (int c = 0; c < s.nchannels && c < int(s.channelnames.size()); ++c) {
+        if (SameName(s.channelnames[size_t(c)], name)) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+bool HasColour(const OIIO::ImageSpec& s) {
+    return (ChannelNamed(s, "R") >= 0 && ChannelNamed(s, "G") >= 0 && ChannelNamed(s, "B") >= 0) ||
+           ChannelNamed(s, "Y") >= 0;
+}
+
+// The view the filters get: the channels named R, G, B (or Y) and A where
+// the file names them, else the storage's own by position.
+void ChooseView(const OIIO::ImageSpec& s, BitmapStorage& storage) {
+    const int r = ChannelNamed(s, "R"), g = ChannelNamed(s, "G"), b = ChannelNamed(s, "B");
+    const int y = ChannelNamed(s, "Y");
+    int a = ChannelNamed(s, "A");
+    if (a < 0) {
+        a = s.alpha_channel;
+    }
+    if (r >= 0 && g >= 0 && b >= 0) {
+        storage.SetView({r, g, b, a});
+    } else if (y >= 0) {
+        storage.SetView({y, y, y, a});
+    }
+}
+
+std::string PartName(const OIIO::ImageSpec& s, size_t index) {
+    const std::string name = s.get_string_attribute("name");
+    return "part " + std::to_string(index + 1) + (name.empty() ? "" : " \"" + name + "\"");
+}
+
+// Bytes a part's stored pixels take; false when they would not fit in 64 bits.
+bool PartBytes(const OIIO::ImageSpec& s, uint64_t& bytes) {
+    uint64_t pixel = 0;
+    for (int c = 0; c < s.nchannels; ++c) {
+        pixel += s.channelformat(c).size();
+    }
+    uint64_t n;
+    return !__builtin_mul_overflow(uint64_t(s.width), uint64_t(s.height), &n) &&
+           !__builtin_mul_overflow(n, pixel, &bytes);
+}
+
+std::vector<PixelType> ChannelTypes(const OIIO::ImageSpec& s) {
+    std::vector<PixelType> types;
+    for (int c = 0; c < s.nchannels; ++c) {
+        types.push_back(*PixelTypeOf(s.channelformat(c)));
+    }
+    return types;
+}
+
+// Why this host cannot keep a part (what names it); empty when it can.
+std::string Refusal(const OIIO::ImageSpec& s, const std::string& what) {
+    if (s.deep) {
+        return what + " is a deep image; deep images are not supported";
+    }
+    if (s.depth != 1) {
+        return what + " is a volume image; volume images are not supported";
+    }
+    if (s.width < 0 || s.height < 0 || s.nchannels < 1 || s.nchannels > 1024) {
+        return what + " has " + std::to_string(s.nchannels) + " channels (1 to 1024 supported)";
+    }
+    for (int c = 0; c < s.nchannels; ++c) {
+        if (!PixelTypeOf(s.channelformat(c))) {
+            return what + " stores channel " + std::to_string(c) + " as " +
+                   s.channelformat(c).c_str() + ", which is not a pixel type";
+        }
+    }
+    return "";
+}
+
+size_t ChoosePart(const std::vector<OIIO::ImageSpec>& parts, const std::string& wanted,
+                  std::string& error) {
+    if (wanted.empty()) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (HasColour(parts[i])) {
+                return i;
+            }
+        }
+        return 0;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].get_string_attribute("name") == wanted) {
+            return i;
+        }
+    }
+    char* end = nullptr;
+    const long n = std::strtol(wanted.c_str(), &end, 10);
+    if (end == wanted.c_str() + wanted.size() && n >= 1 && size_t(n) <= parts.size()) {
+        return size_t(n - 1);
+    }
+    std::string names;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        names += (i ? ", " : "") + PartName(parts[i], i);
+    }
+    error = "the file has no part \"" + wanted + "\" (it has " + names + ")";
+    return parts.size();
+}
+
+} // namespace
 
 void ConfigureImageLibrary() {
     OIIO::attribute("threads", 1);
     OIIO::attribute("exr_threads", 1);
 }
 
-PixelType PixelTypeOf(OIIO::TypeDesc type) {
-    switch (type.basetype) {
-    case OIIO::TypeDesc::UINT8:
-        return PixelType::UInt8;
-    case OIIO::TypeDesc::UINT16:
-        return PixelType::UInt16;
-    case OIIO::TypeDesc::HALF:
-        return PixelType::Half;
-    default:
-        return PixelType::Float;
+namespace {
+
+// Every pixel type and the image library's name for it.
+constexpr std::pair<PixelType, OIIO::TypeDesc::BASETYPE> kPixelTypes[] = {
+    {PixelType::UInt8, OIIO::TypeDesc::UINT8},   {PixelType::Int8, OIIO::TypeDesc::INT8},
+    {PixelType::UInt16, OIIO::TypeDesc::UINT16}, {PixelType::Int16, OIIO::TypeDesc::INT16},
+    {PixelType::UInt32, OIIO::TypeDesc::UINT32}, {PixelType::Int32, OIIO::TypeDesc::INT32},
+    {PixelType::UInt64, OIIO::TypeDesc::UINT64}, {PixelType::Int64, OIIO::TypeDesc::INT64},
+    {PixelType::Half, OIIO::TypeDesc::HALF},     {PixelType::Float, OIIO::TypeDesc::FLOAT},
+    {PixelType::Double, OIIO::TypeDesc::DOUBLE},
+};
+
+} // namespace
+
+std::optional<PixelType> PixelTypeOf(OIIO::TypeDesc type) {
+    if (type.aggregate != OIIO::TypeDesc::SCALAR || type.arraylen != 0) {
+        return std::nullopt;
     }
+    for (const auto& [pixel, base] : kPixelTypes) {
+        if (type.basetype == base) {
+            return pixel;
+        }
+    }
+    return std::nullopt;
 }
 
 OIIO::TypeDesc TypeDescOf(PixelType type) {
-    switch (type) {
-    case PixelType::UInt8:
-        return OIIO::TypeDesc::UINT8;
-    case PixelType::UInt16:
-        return OIIO::TypeDesc::UINT16;
-    case PixelType::Half:
-        return OIIO::TypeDesc::HALF;
-    case PixelType::Float:
-        return OIIO::TypeDesc::FLOAT;
+    for (const auto& [pixel, base] : kPixelTypes) {
+        if (pixel == type) {
+            return OIIO::TypeDesc(base);
+        }
     }
     return OIIO::TypeDesc::FLOAT;
 }
 
-bool ReadFrame(const std::string& path, Frame& frame, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        error = "no such file";
+bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
+               const ReadOptions& options) {
+    const std::unique_ptr<FrameFile> file = FrameFile::Open(path, error);
+    if (!file) {
         return false;
     }
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "it is a folder, not an image";
+    OIIO::Filesystem::IOFile proxy(file->Stream(), OIIO::Filesystem::IOProxy::Read);
+    auto in = OIIO::ImageInput::create(path, false, nullptr, &proxy);
+    if (!in) {
+        error = Reason(OIIO::geterror());
+        return false;
+    }
+    const std::string formatName = in->format_name();
+    if (const std::string cut = CheckFileLength(*file, formatName); !cut.empty()) {
+        error = cut;
         return false;
     }
     // Keep alpha as the file holds it: premultiplying on the way in and
     // dividing on the way out would change pixels the filter never touched.
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
-    auto in = OIIO::ImageInput::create(path);
-    OIIO::ImageSpec imageSpec;
-    if (!in || !in->open(path, imageSpec, config)) {
-        error = Reason(in ? in->geterror() : OIIO::geterror());
-        return false;
+    // Read the file checked above, not whatever the name holds by now.
+    OIIO::Filesystem::IOProxy* io = &proxy;
+    if (in->supports("ioproxy")) {
+        config.attribute("oiio:ioproxy", OIIO::TypeDesc::PTR, &io);
     }
-    if (imageSpec.deep) {
-        error = "deep images are not supported";
-        return false;
-    }
-    if (imageSpec.width < 1 || imageSpec.height < 1 || imageSpec.width > 65535 ||
-        imageSpec.height > 65535) {
-        error = "the image is " + std::to_string(imageSpec.width) + "x" +
-                std::to_string(imageSpec.height) +
-                " pixels; frames of 1 to 65535 pixels a side are supported";
-        return false;
-    }
-    if (imageSpec.depth != 1) {
-        error = "volume images are not supported";
-        return false;
-    }
-    if (imageSpec.nchannels < 1 || imageSpec.nchannels > 64) {
-        error = "the image has " + std::to_string(imageSpec.nchannels) +
-                " channels (1 to 64 supported)";
-        return false;
-    }
-    PixelType type = PixelTypeOf(imageSpec.format);
-    for (const OIIO::TypeDesc& t : imageSpec.channelformats) {
-        if (PixelTypeOf(t) != type) {
-            type = PixelType::Float; // mixed channel types share the widest exact form
-        }
-    }
-    auto storage = BitmapStorage::Create(type, WORD(imageSpec.width), WORD(imageSpec.height),
-                                         imageSpec.nchannels);
-    if (!storage) {
-        error = "out of memory for a " + std::to_string(imageSpec.width) + "x" +
-                std::to_string(imageSpec.height) + " frame";
-        return false;
-    }
-    if (!in->read_image(0, 0, 0, imageSpec.nchannels, TypeDescOf(type), storage->Data()) ||
-        in->has_error()) {
+    OIIO::ImageSpec first;
+    if (!in->open(path, first, config)) {
         error = Reason(in->geterror());
         return false;
     }
-    frame.imageSpec = imageSpec;
-    frame.imageSpec.set_format(TypeDescOf(type));
-    frame.formatName = in->format_name();
-    frame.bitmap = std::make_unique<Bitmap>(std::move(storage));
+    std::vector<OIIO::ImageSpec> parts;
+    std::vector<int> levels;
+    for (int s = 0; s < 4096 && in->seek_subimage(s, 0); ++s) {
+        parts.push_back(in->spec());
+        int m = 0;
+        while (m < 64 && in->seek_subimage(s, m + 1)) {
+            ++m;
+        }
+        levels.push_back(m);
+    }
+    // Seeking past the last part or level leaves an error behind; only the reads' count from here.
+    const std::string seekError = in->geterror();
+    if (parts.empty()) {
+        error = Reason(seekError);
+        return false;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        error = Refusal(parts[i], parts.size() == 1 ? "the image" : PartName(parts[i], i));
+        if (!error.empty()) {
+            return false;
+        }
+    }
+    const size_t stamped = ChoosePart(parts, options.part, error);
+    if (stamped == parts.size()) {
+        return false;
+    }
+    const OIIO::ImageSpec& main = parts[stamped];
+    if (main.width < 1 || main.height < 1 || main.width > 65535 || main.height > 65535) {
+        error = "the image is " + std::to_string(main.width) + "x" + std::to_string(main.height) +
+                " pixels; frames of 1 to 65535 pixels a side are supported";
+        return false;
+    }
+    // What the header claims, against the file's size and the memory a frame may take.
+    uint64_t pixelBytes = 0, neededFile = 0;
+    bool bounded = true;
+    for (const OIIO::ImageSpec& s : parts) {
+        uint64_t bytes;
+        if (!PartBytes(s, bytes) || __builtin_add_overflow(pixelBytes, bytes, &pixelBytes)) {
+            pixelBytes = UINT64_MAX;
+            break;
+        }
+        const double expansion =
+            MaxExpansion(formatName, s.get_string_attribute("compression", "none"));
+        bounded = bounded && expansion > 0;
+        neededFile += bounded ? uint64_t(double(bytes) / expansion) : 0;
+    }
+    const std::string claim =
+        std::to_string(main.width) + "x" + std::to_string(main.height) +
+        (parts.size() > 1 ? " pixels in " + std::to_string(parts.size()) + " parts" : " pixels");
+    if (bounded && neededFile > file->Size() + 65536) {
+        error = "the header claims " + claim + " (" + ByteCount(pixelBytes) +
+                " of pixel data), more than a " + formatName + " file of " +
+                ByteCount(file->Size()) + " can hold";
+        return false;
+    }
+    const uint64_t limit = options.memoryLimit ? options.memoryLimit : AvailableMemory();
+    const uint64_t workingCopy = uint64_t(main.width) * uint64_t(main.height) * 8;
+    if (pixelBytes > limit || workingCopy > limit - pixelBytes) {
+        error = "the frame needs " +
+                ByteCount(pixelBytes > limit ? pixelBytes : pixelBytes + workingCopy) +
+                " of memory (" + claim + ", with the filters' 16-bit copy), more than the " +
+                ByteCount(limit) + " a frame may take";
+        return false;
+    }
+    Frame result;
+    result.formatName = formatName;
+    result.stampedPart = stamped;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const OIIO::ImageSpec& s = parts[i];
+        unsigned char* into = nullptr;
+        if (i == stamped) {
+            auto storage = BitmapStorage::Create(ChannelTypes(s), WORD(s.width), WORD(s.height));
+            if (!storage) {
+                error = "out of memory for a " + claim + " frame";
+                return false;
+            }
+            ChooseView(s, *storage);
+            into = storage->Data();
+            result.bitmap = std::make_unique<Bitmap>(std::move(storage));
+            result.imageSpec = s;
+            result.smallerLevels = levels[i];
+        } else {
+            uint64_t bytes = 0;
+            PartBytes(s, bytes);
+            FramePart part;
+            part.imageSpec = s;
+            part.smallerLevels = levels[i];
+            part.pixels.resize(size_t(bytes));
+            result.otherParts.push_back(std::move(part));
+            into = result.otherParts.back().pixels.data();
+        }
+        if (s.width > 0 && s.height > 0 &&
+            (!in->read_image(int(i), 0, 0, s.nchannels, OIIO::TypeUnknown, into) ||
+             in->has_error())) {
+            error = Reason(in->geterror());
+            if (parts.size() > 1) {
+                error = PartName(s, i) + ": " + error;
+            }
+            return false;
+        }
+    }
     if (!in->close()) {
         error = Reason(in->geterror());
         return false;
     }
+    frame = std::move(result);
     return true;
 }
 
@@ -162,19 +333,166 @@ Frame MakeFrame(std::unique_ptr<BitmapStorage> pixels) {
     Frame f;
     f.imageSpec = OIIO::ImageSpec(pixels->Width(), pixels->Height(), pixels->Channels(),
                                   TypeDescOf(pixels->Type()));
+    if (!pixels->Uniform()) {
+        for (PixelType t : pixels->ChannelTypes()) {
+            f.imageSpec.channelformats.push_back(TypeDescOf(t));
+        }
+    }
     f.imageSpec.default_channel_names();
     f.bitmap = std::make_unique<Bitmap>(std::move(pixels));
     return f;
 }
 
-bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std::string& error) {
+namespace {
+
+// One part on its way out: what it is, and where its stored values lie.
+struct OutPart {
+    OIIO::ImageSpec imageSpec;
+    const unsigned char* pixels;
+    std::string name; // "part 2 \"depth\"", for reports
+    int smallerLevels;
+};
+
+// The single type that keeps every channel's values, for formats that store
+// one type for all channels: float holds halves and 8- and 16-bit integers
+// exactly, double the wider ones.
+OIIO::TypeDesc HoldingType(const OIIO::ImageSpec& s) {
+    bool real = false, wide = false, isSigned = false, isUnsigned = false;
+    OIIO::TypeDesc widest = s.channelformat(0);
+    for (int c = 0; c < s.nchannels; ++c) {
+        const OIIO::TypeDesc t = s.channelformat(c);
+        const bool integer = !t.is_floating_point();
+        real = real || !integer;
+        wide = wide || t == OIIO::TypeDesc::DOUBLE || (integer && t.size() >= 4);
+        isSigned = isSigned || (integer && t.is_signed());
+        isUnsigned = isUnsigned || (integer && !t.is_signed());
+        if (t.size() > widest.size()) {
+            widest = t;
+        }
+    }
+    if (real || (isSigned && isUnsigned)) {
+        return wide ? OIIO::TypeDesc::DOUBLE : OIIO::TypeDesc::FLOAT;
+    }
+    return widest;
+}
+
+// The number of channels a format can hold of a part, keeping colour before alpha.
+int ChannelsHeld(const OIIO::ImageOutput& out, const OIIO::ImageSpec& s) {
+    if (out.supports("nchannels")) {
+        return s.nchannels;
+    }
+    int held = std::min(s.nchannels, 4);
+    const bool alpha = s.alpha_channel >= 0 || held == 2 || held == 4;
+    if (alpha && !out.supports("alpha")) {
+        held = held >= 3 ? 3 : 1;
+    }
+    return held;
+}
+
+std::string ChannelList(const OIIO::ImageSpec& s, int from, int to) {
+    std::string list;
+    for (int c = from; c < to; ++c) {
+        list += (list.empty() ? "" : ", ") + (c < int(s.channelnames.size())
+                                                  ? s.channelnames[size_t(c)]
+                                                  : "channel " + std::to_string(c));
+    }
+    return list;
+}
+
+// The stored values of part in the types the writer has chosen (actual), and
+// how many of them would not come back as they were. Returns the values to
+// hand to the writer: the stored ones themselves when nothing changes.
+const unsigned char* ForWriter(const OutPart& part, const OIIO::ImageSpec& actual,
+                               std::vector<unsigned char>& converted, uint64_t& changed,
+                               std::vector<std::string>& typeChanges) {
+    const OIIO::ImageSpec& s = part.imageSpec;
+    const int kept = actual.nchannels;
+    bool same = kept == s.nchannels;
+    for (int c = 0; c < kept && same; ++c) {
+        same = actual.channelformat(c) == s.channelformat(c);
+    }
+    changed = 0;
+    if (same) {
+        return part.pixels;
+    }
+    const size_t srcPixel = s.pixel_bytes(true), dstPixel = actual.pixel_bytes(true);
+    const size_t count = size_t(s.width) * size_t(s.height);
+    converted.assign(dstPixel * count, 0);
+    std::vector<unsigned char> back;
+    size_t srcOffset = 0, dstOffset = 0;
+    for (int c = 0; c < kept; ++c) {
+        const OIIO::TypeDesc from = s.channelformat(c), to = actual.channelformat(c);
+        const unsigned char* src = part.pixels + srcOffset;
+        unsigned char* dst = converted.data() + dstOffset;
+        OIIO::convert_image(1, s.width, s.height, 1, src, from, OIIO::stride_t(srcPixel),
+                            OIIO::stride_t(srcPixel * size_t(s.width)), OIIO::AutoStride, dst, to,
+                            OIIO::stride_t(dstPixel), OIIO::stride_t(dstPixel * size_t(s.width)),
+                            OIIO::AutoStride);
+        if (from != to) {
+            // What a reader of the output would get back in the stored type.
+            back.assign(from.size() * count, 0);
+            OIIO::convert_image(1, s.width, s.height, 1, dst, to, OIIO::stride_t(dstPixel),
+                                OIIO::stride_t(dstPixel * size_t(s.width)), OIIO::AutoStride,
+                                back.data(), from, OIIO::AutoStride, OIIO::AutoStride,
+                                OIIO::AutoStride);
+            uint64_t lost = 0;
+            for (size_t i = 0; i < count; ++i) {
+                lost += std::memcmp(back.data() + i * from.size(), src + i * srcPixel,
+                                    from.size()) != 0;
+            }
+            if (lost > 0) {
+                changed += lost;
+                typeChanges.push_back(ChannelList(s, c, c + 1) + " " + from.c_str() + " as " +
+                                      to.c_str());
+            }
+        }
+        srcOffset += from.size();
+        dstOffset += to.size();
+    }
+    return converted.data();
+}
+
+// The compression the output is written with, and what the user is told of it.
+std::string ChooseCompression(const Frame& frame, const std::string& outFormat,
+                              const WriteOptions& options, bool halves, bool floats,
+                              WriteReport& report) {
+    if (!options.compression.empty()) {
+        if (IsLossyCodec(outFormat, options.compression, halves, floats)) {
+            report.notes.push_back(options.compression +
+                                   " compression is lossy: values outside the stamp change too");
+        }
+        return options.compression;
+    }
+    if (IsLossyFormat(outFormat)) {
+        report.notes.push_back("the " + outFormat +
+                               " format is lossy: values outside the stamp change too");
+        return "";
+    }
+    if (frame.formatName != outFormat) {
+        return ""; // the output format's default, which keeps every value
+    }
+    const std::string given = frame.imageSpec.get_string_attribute("compression");
+    if (!given.empty() && IsLossyCodec(outFormat, given, halves, floats)) {
+        const std::string lossless = LosslessCodec(outFormat);
+        report.notes.push_back("the input's " + given +
+                               " compression is lossy; outputs are written " + "with " + lossless +
+                               ", which keeps every value (--compression " + "chooses)");
+        return lossless;
+    }
+    return given;
+}
+
+} // namespace
+
+bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions& options,
+                std::string& error, WriteReport* reportOut) {
     const BitmapStorage* pixels = frame.bitmap ? frame.bitmap->Storage() : nullptr;
     if (pixels == nullptr) {
         error = "the frame has no pixels";
         return false;
     }
     std::error_code ec;
-    if (!overwrite && std::filesystem::exists(path, ec)) {
+    if (!options.overwrite && std::filesystem::exists(path, ec)) {
         error = "the file exists (use --overwrite to replace it)";
         return false;
     }
@@ -183,46 +501,207 @@ bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std
         error = Reason(OIIO::geterror());
         return false;
     }
-    OIIO::ImageSpec imageSpec = frame.imageSpec;
-    imageSpec.set_format(TypeDescOf(pixels->Type()));
-    imageSpec.width = pixels->Width();
-    imageSpec.height = pixels->Height();
-    imageSpec.nchannels = pixels->Channels();
-    if (int(imageSpec.channelnames.size()) != imageSpec.nchannels) {
-        imageSpec.default_channel_names();
+    const std::string outFormat = out->format_name();
+    WriteReport localReport;
+    WriteReport& report = reportOut ? *reportOut : localReport;
+
+    // The stamped part's description follows its storage, which is what is written.
+    OIIO::ImageSpec stampedSpec = frame.imageSpec;
+    stampedSpec.width = pixels->Width();
+    stampedSpec.height = pixels->Height();
+    stampedSpec.nchannels = pixels->Channels();
+    stampedSpec.set_format(TypeDescOf(pixels->Type()));
+    if (!pixels->Uniform()) {
+        for (PixelType t : pixels->ChannelTypes()) {
+            stampedSpec.channelformats.push_back(TypeDescOf(t));
+        }
     }
-    // The frame holds alpha as the file did; writing must not divide it out again.
-    imageSpec.attribute("oiio:UnassociatedAlpha", 1);
-    // A format that cannot hold every channel would drop some without a word.
-    if (!out->supports("nchannels") &&
-        (imageSpec.nchannels > 4 || (imageSpec.alpha_channel >= 0 && !out->supports("alpha")))) {
-        error = std::string("the ") + out->format_name() + " format cannot hold this frame's " +
-                std::to_string(imageSpec.nchannels) +
-                " channels; choose a format that can (EXR, TIFF)";
+    if (int(stampedSpec.channelnames.size()) != stampedSpec.nchannels) {
+        stampedSpec.default_channel_names();
+    }
+    std::vector<OutPart> parts;
+    const size_t total = frame.otherParts.size() + 1;
+    for (size_t i = 0, other = 0; i < total; ++i) {
+        if (i == frame.stampedPart) {
+            parts.push_back(
+                {stampedSpec, pixels->Data(), PartName(stampedSpec, i), frame.smallerLevels});
+        } else {
+            const FramePart& p = frame.otherParts[other++];
+            parts.push_back(
+                {p.imageSpec, p.pixels.data(), PartName(p.imageSpec, i), p.smallerLevels});
+        }
+    }
+    if (parts.size() > 1 && !out->supports("multiimage")) {
+        uint64_t values = 0;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            if (i != frame.stampedPart) {
+                values += uint64_t(parts[i].imageSpec.image_pixels()) *
+                          uint64_t(parts[i].imageSpec.nchannels);
+            }
+        }
+        report.losses.push_back("the " + outFormat + " format holds one image a file: the other " +
+                                std::to_string(parts.size() - 1) + " parts (" + Thousands(values) +
+                                " values) are not written");
+        parts = {parts[frame.stampedPart]};
+    }
+    bool halves = false, floats = false;
+    for (const OutPart& p : parts) {
+        for (int c = 0; c < p.imageSpec.nchannels; ++c) {
+            halves = halves || p.imageSpec.channelformat(c) == OIIO::TypeDesc::HALF;
+            floats = floats || p.imageSpec.channelformat(c) == OIIO::TypeDesc::FLOAT;
+        }
+    }
+    if (!options.compression.empty()) {
+        if (const std::string why = CheckCodec(outFormat, options.compression); !why.empty()) {
+            error = why;
+            return false;
+        }
+    }
+    const std::string compression =
+        ChooseCompression(frame, outFormat, options, halves, floats, report);
+    if (options.strict && !report.notes.empty() &&
+        (IsLossyFormat(outFormat) || IsLossyCodec(outFormat, compression, halves, floats))) {
+        error = report.notes.back() + " (refused: --strict)";
         return false;
     }
-    if (imageSpec.tile_width > 0 && !out->supports("tiles")) {
-        imageSpec.tile_width = imageSpec.tile_height = imageSpec.tile_depth = 0;
+    std::vector<OIIO::ImageSpec> requests;
+    for (OutPart& p : parts) {
+        OIIO::ImageSpec s = p.imageSpec;
+        // The frame holds alpha as the file did; writing must not divide it out again.
+        s.attribute("oiio:UnassociatedAlpha", 1);
+        if (compression.empty()) {
+            s.erase_attribute("compression");
+        } else {
+            s.attribute("compression", compression);
+        }
+        if (s.tile_width > 0 && !out->supports("tiles")) {
+            s.tile_width = s.tile_height = s.tile_depth = 0;
+        }
+        const int held = ChannelsHeld(*out, s);
+        if (held < s.nchannels) {
+            report.losses.push_back(
+                "the " + outFormat + " format holds " + std::to_string(held) + " of " + p.name +
+                "'s " + std::to_string(s.nchannels) +
+                " channels: " + ChannelList(s, held, s.nchannels) + " (" +
+                Thousands(uint64_t(s.image_pixels()) * uint64_t(s.nchannels - held)) +
+                " values) not written");
+            const OIIO::TypeDesc holding = HoldingType(s);
+            s.nchannels = held;
+            s.channelnames.resize(size_t(held));
+            if (!s.channelformats.empty()) {
+                s.channelformats.resize(size_t(held));
+            }
+            if (s.alpha_channel >= held) {
+                s.alpha_channel = -1;
+            }
+            if (s.z_channel >= held) {
+                s.z_channel = -1;
+            }
+            s.set_format(holding);
+        }
+        if (!s.channelformats.empty() && !out->supports("channelformats")) {
+            s.set_format(HoldingType(s));
+        }
+        if (p.smallerLevels > 0) {
+            report.losses.push_back(p.name + "'s " + std::to_string(p.smallerLevels) +
+                                    " smaller MIP levels are not written");
+        }
+        requests.push_back(std::move(s));
     }
+    if (options.strict && !report.losses.empty()) {
+        error = report.losses.front() + " (refused: --strict)";
+        return false;
+    }
+
     const std::string temp = TempPathFor(path);
-    const auto discard = [&] { std::remove(temp.c_str()); };
-    if (!out->open(temp, imageSpec)) {
-        error = Reason(out->geterror());
-        discard();
-        return false;
+    // This library's multi-part EXR writer opens the file by name whatever it is given.
+    const bool inMemory =
+        out->supports("ioproxy") &&
+        (requests.size() == 1 || out->supports("appendsubimage") || outFormat != "openexr");
+    OIIO::Filesystem::IOVecOutput memory;
+    if (inMemory) {
+        // Room for the pixels as they are, so the buffer does not grow by doubling.
+        size_t room = 65536;
+        for (const OutPart& p : parts) {
+            room += p.imageSpec.image_bytes(true);
+        }
+        memory.buffer().reserve(room);
+        out->set_ioproxy(&memory);
     }
-    if (!out->write_image(TypeDescOf(pixels->Type()), pixels->Data()) || !out->close()) {
-        error = Reason(out->geterror());
+    const auto fail = [&](const std::string& why) {
+        error = why;
         out.reset();
-        discard();
+        if (!inMemory) {
+            std::remove(temp.c_str());
+        }
         return false;
+    };
+    const bool opened = requests.size() > 1 ? out->open(temp, int(requests.size()), requests.data())
+                                            : out->open(temp, requests.front());
+    if (!opened) {
+        return fail(Reason(out->geterror()));
+    }
+    std::vector<unsigned char> converted;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0 && !out->open(temp, requests[i], OIIO::ImageOutput::AppendSubimage)) {
+            return fail(Reason(out->geterror()));
+        }
+        const OIIO::ImageSpec& actual = out->spec();
+        uint64_t changed = 0;
+        std::vector<std::string> typeChanges;
+        const unsigned char* data = ForWriter(parts[i], actual, converted, changed, typeChanges);
+        if (changed > 0) {
+            std::string how;
+            for (const std::string& t : typeChanges) {
+                how += (how.empty() ? "" : ", ") + t;
+            }
+            const uint64_t values =
+                uint64_t(actual.image_pixels()) * uint64_t(std::max(actual.nchannels, 0));
+            report.losses.push_back(Thousands(changed) + " of " + Thousands(values) + " values" +
+                                    (parts.size() > 1 ? " of " + parts[i].name : "") +
+                                    " cannot be had back: the " + outFormat + " format stores " +
+                                    how);
+            if (options.strict) {
+                return fail(report.losses.back() + " (refused: --strict)");
+            }
+        }
+        if (actual.image_pixels() > 0 && !out->write_image(OIIO::TypeUnknown, data)) {
+            return fail(Reason(out->geterror()));
+        }
+    }
+    if (!out->close()) {
+        return fail(Reason(out->geterror()));
     }
     out.reset();
-    if (!Publish(temp, path, overwrite, error)) {
-        discard();
+    if (inMemory) {
+        const std::vector<unsigned char>& bytes = memory.buffer();
+        if (!WriteWholeFile(temp, bytes.data(), bytes.size(), error)) {
+            return false;
+        }
+    } else {
+        // A writer that writes the file itself may not check every write: the
+        // temporary is read back whole before it takes the name.
+        Frame check;
+        std::string why;
+        if (!SyncFile(temp, error) || !ReadFrame(temp, check, why)) {
+            if (error.empty()) {
+                error = "the file written cannot be read back: " + why;
+            }
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (!Publish(temp, path, options.overwrite, error)) {
+        std::remove(temp.c_str());
         return false;
     }
     return true;
+}
+
+bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std::string& error) {
+    WriteOptions options;
+    options.overwrite = overwrite;
+    return WriteFrame(path, frame, options, error);
 }
 
 } // namespace tempomark

@@ -1,49 +1,87 @@
-// Image files in and out of host bitmaps through OpenImageIO. A frame keeps the
-// file's pixel type (8-bit, 16-bit, half, float; anything else becomes float),
-// channels and metadata, so what the filters leave untouched is written back
-// bit for bit.
+// Image files in and out of host bitmaps through OpenImageIO. A frame keeps
+// everything its file held: every part (subimage), every channel in its stored
+// type, and the metadata, so that what the filters leave untouched is written
+// back bit for bit.
 #pragma once
 
+#include "app/AtomicFile.h"
 #include "host/Bitmap.h"
 
 #include <OpenImageIO/imageio.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tempomark {
 
+// A part of the file that the filters do not see, kept as it was stored.
+struct FramePart {
+    OIIO::ImageSpec imageSpec;         // its description, channel types as stored
+    std::vector<unsigned char> pixels; // its stored values, channels interleaved
+    int smallerLevels = 0;             // MIP levels below the first, which are not kept
+};
+
 struct Frame {
-    std::unique_ptr<Bitmap> bitmap;
-    OIIO::ImageSpec imageSpec; // the file's description and metadata, its pixel type as stored
-    std::string formatName;    // the format it was read from ("openexr", "png", ...)
+    std::unique_ptr<Bitmap> bitmap;    // the part the filters stamp, in its stored types
+    OIIO::ImageSpec imageSpec;         // its description and metadata, channel types as stored
+    std::string formatName;            // the format it was read from ("openexr", "png", ...)
+    std::vector<FramePart> otherParts; // the file's other parts, in the file's order
+    size_t stampedPart = 0;            // the stamped part's place among all the file's parts
+    int smallerLevels = 0;             // the stamped part's MIP levels below the first
 };
 
 // Sets OpenImageIO up for the host: one thread per file, since we run frames in parallel.
 void ConfigureImageLibrary();
 
-// Reads the first subimage of path. On failure returns false with the reason.
-bool ReadFrame(const std::string& path, Frame& frame, std::string& error);
+struct ReadOptions {
+    // The part the filters stamp: its name, or its number counted from 1.
+    // Empty: the first part with colour channels (R, G, B or Y), else the first.
+    std::string part;
+    // The most a frame may take in memory, its parts and the filters' 16-bit
+    // copy of the stamped one; 0 for the memory this process may use.
+    uint64_t memoryLimit = 0;
+};
+
+// Reads every part of path. Only a regular file is opened; a file shorter
+// than its header promises, or a header claiming more pixels than the file or
+// the memory limit can hold, is refused before anything is allocated; a deep
+// image is refused. On failure returns false with the reason.
+bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
+               const ReadOptions& options = {});
 
 // A frame made in memory: imageSpec describes the pixels, frame.bitmap holds them.
 Frame MakeFrame(std::unique_ptr<BitmapStorage> pixels);
 
-// Writes frame to path through a temporary file in the same folder, renamed into
-// place when complete, so that no reader ever sees a partial file. The format
-// follows path's extension; pixel type, channels and metadata follow the frame.
-// With overwrite false an existing path is left alone and reported.
+struct WriteOptions {
+    bool overwrite = false; // replace an existing file
+    // The output's compression ("zip", "dwaa:45", ...). Empty: the input's
+    // own when the output has its format, but a lossless one in place of a
+    // lossy one; otherwise the output format's default.
+    std::string compression;
+    bool strict = false; // refuse a frame that would lose values instead of reporting it
+};
+
+struct WriteReport {
+    std::vector<std::string> notes;  // choices made for every frame alike
+    std::vector<std::string> losses; // what this frame lost on the way out, with counts
+};
+
+// Writes frame to path: the bytes are made in memory (or, for the few writers
+// that cannot, in the temporary itself), written to a temporary file in the
+// same folder and checked to the end, then renamed into place, so that the
+// visible name never holds a partial file. The format follows path's
+// extension; parts, channel types and metadata follow the frame as far as the
+// format holds them, and what it cannot hold is reported in report (or, with
+// strict, refused). With overwrite false an existing path is left alone and
+// reported.
+bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions& options,
+                std::string& error, WriteReport* report = nullptr);
 bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std::string& error);
 
-// A hidden temporary that WriteFrame made for path and never renamed: left by a
-// writer that was killed. pid is the writing process's id on its machine.
-struct Temporary {
-    std::string path;
-    long pid = 0;
-};
-std::vector<Temporary> FindTemporaries(const std::string& path);
-
-PixelType PixelTypeOf(OIIO::TypeDesc type);
+std::optional<PixelType> PixelTypeOf(OIIO::TypeDesc type);
 OIIO::TypeDesc TypeDescOf(PixelType type);
 
 } // namespace tempomark

@@ -2,6 +2,7 @@
 
 #include "host/ClassDesc.h"
 
+#include <tempohost/PluginExports.h>
 #include <tempowin/module.h>
 #include <windows.h>
 
@@ -12,11 +13,6 @@ namespace tempomark {
 
 namespace {
 
-typedef const char* (*DescriptionFn)();
-typedef int (*NumberClassesFn)();
-typedef ClassDesc* (*ClassDescFn)(int);
-typedef ULONG (*VersionFn)();
-
 // Plug-in texts are fixed buffers of 256; read no further whatever they hold.
 std::string Text(const char* s) {
     return s == nullptr ? std::string() : std::string(s, strnlen(s, 255));
@@ -25,15 +21,6 @@ std::string Text(const char* s) {
 std::string LoadError() {
     const std::string why = TempoLastLoadError();
     return why.empty() ? "Win32 error " + std::to_string(GetLastError()) : why;
-}
-
-// An export as the function it is; FARPROC is the loader's generic type.
-template <typename Fn> Fn Export(HMODULE module, const char* name) {
-    const FARPROC p = GetProcAddress(module, name);
-    Fn fn = nullptr;
-    static_assert(sizeof fn == sizeof p);
-    std::memcpy(&fn, &p, sizeof fn);
-    return fn;
 }
 
 } // namespace
@@ -47,10 +34,10 @@ std::unique_ptr<PluginHost> PluginHost::Open(const std::string& p, std::string& 
         return nullptr;
     }
     host->module = module;
-    const auto description = Export<DescriptionFn>(module, "LibDescription");
-    const auto count = Export<NumberClassesFn>(module, "LibNumberClasses");
-    const auto classDesc = Export<ClassDescFn>(module, "LibClassDesc");
-    const auto version = Export<VersionFn>(module, "LibVersion");
+    const auto description = ExportOf<LibDescriptionFn>(module, "LibDescription");
+    const auto count = ExportOf<LibNumberClassesFn>(module, "LibNumberClasses");
+    const auto classDesc = ExportOf<LibClassDescFn>(module, "LibClassDesc");
+    const auto version = ExportOf<LibVersionFn>(module, "LibVersion");
     if (description == nullptr || count == nullptr || classDesc == nullptr || version == nullptr) {
         error = "\"" + p + "\" is not a plug-in library: it lacks " +
                 (description == nullptr ? "LibDescription"

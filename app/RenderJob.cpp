@@ -1,6 +1,9 @@
 #include "app/RenderJob.h"
 
+#include "app/AtomicFile.h"
+#include "app/Codecs.h"
 #include "app/DisplayWindow.h"
+#include "app/FrameFile.h"
 #include "app/FrameOutputs.h"
 #include "app/FrameTime.h"
 #include "app/MovieReader.h"
@@ -12,12 +15,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tempomark {
 
@@ -30,6 +38,34 @@ std::string Canonical(const std::string& path) {
     fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
     return ec ? fs::absolute(path).lexically_normal().string() : p.string();
 }
+
+// Folders listed once each, so that checking millions of frame names costs
+// a lookup a name rather than a visit to the file system.
+class Folders {
+public:
+    struct Listing {
+        std::string canonical;
+        std::unordered_map<std::string, bool> entries; // name: whether it is a folder
+    };
+    const Listing& Of(const fs::path& folder) {
+        const std::string key = folder.empty() ? "." : folder.string();
+        auto [it, fresh] = listings.try_emplace(key);
+        if (fresh) {
+            it->second.canonical = Canonical(key);
+            if (it->second.canonical.empty() || it->second.canonical.back() != '/') {
+                it->second.canonical += '/'; // weakly_canonical ends some folders with one
+            }
+            std::error_code ec;
+            for (const fs::directory_entry& e : fs::directory_iterator(key, ec)) {
+                it->second.entries.emplace(e.path().filename().string(), e.is_directory(ec));
+            }
+        }
+        return it->second;
+    }
+
+private:
+    std::map<std::string, Listing> listings;
+};
 
 std::string Duration(double seconds) {
     if (!(seconds >= 0) || seconds > 1e7) {
@@ -115,7 +151,25 @@ std::vector<int> FindFrames(const FramePattern& pattern) {
     return frames;
 }
 
-std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, std::string& error) {
+std::string CheckRenderOptions(const RenderOptions& o) {
+    std::string error;
+    for (const std::string* pattern : {&o.input, &o.output}) {
+        if (!pattern->empty() && !FramePattern::Parse(*pattern, error)) {
+            return error;
+        }
+    }
+    if (!o.compression.empty() && !o.output.empty()) {
+        const auto out = FramePattern::Parse(o.output, error);
+        const auto writer = OIIO::ImageOutput::create(out->Path(0));
+        if (writer) {
+            return CheckCodec(writer->format_name(), o.compression);
+        }
+    }
+    return "";
+}
+
+std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, std::string& error,
+                                        const ReadOptions& reading) {
     if (IsMovieFile(input)) {
         auto movie = MovieReader::Open(input, threads, error);
         if (!movie) {
@@ -127,7 +181,7 @@ std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, s
     if (!pattern) {
         return nullptr;
     }
-    return std::make_shared<SequenceSource>(std::move(*pattern));
+    return std::make_shared<SequenceSource>(std::move(*pattern), reading);
 }
 
 bool IsMovieOutput(const std::string& output) {
@@ -151,8 +205,8 @@ ResumePlan SkipCompleteOutputs(RenderOptions& o) {
     plan.redo = count.incomplete;
     for (int f : o.frames) {
         for (const Temporary& t : FindTemporaries(out->Path(f))) {
-            if (t.pid > 0 && t.pid != getpid() && kill(pid_t(t.pid), 0) != 0 && errno == ESRCH &&
-                std::remove(t.path.c_str()) == 0) {
+            if (t.thisMachine && t.pid > 0 && t.pid != getpid() && kill(pid_t(t.pid), 0) != 0 &&
+                errno == ESRCH && std::remove(t.path.c_str()) == 0) {
                 ++plan.temporariesRemoved;
             }
         }
@@ -188,33 +242,61 @@ std::string CheckRenderPlan(const RenderOptions& o) {
         return "cannot write \"" + out->Path(o.frames.front()) +
                "\": no image format for its extension";
     }
+    for (int f : o.frames) {
+        // The filters count frames from the scene's first in 32 bits.
+        if (const long long index = (long long)f - o.jobFirstFrame;
+            index < INT32_MIN || index > INT32_MAX) {
+            return "frame " + std::to_string(f) + " lies " + std::to_string(index) +
+                   " frames from the scene's first frame, more than the filters can count";
+        }
+    }
+    if (o.input.empty()) {
+        // Synthetic frames: 3 bytes a pixel, and the filters' copy of 8.
+        const uint64_t needed = uint64_t(o.width) * uint64_t(o.height) * 11;
+        const uint64_t limit = FrameMemoryLimit(o.workers);
+        if (needed > limit) {
+            return "frames of " + std::to_string(o.width) + "x" + std::to_string(o.height) +
+                   " pixels need " + ByteCount(needed) + " of memory each, more than the " +
+                   ByteCount(limit) + " a frame may take here with -j " +
+                   std::to_string(o.workers) + " (" + std::to_string(FramesHeld(o.workers)) +
+                   " frames held at once)";
+        }
+    }
+    Folders folders;
     std::set<std::string> inputs;
     if (in && IsMovieFile(o.input)) {
         inputs.insert(Canonical(o.input));
     } else if (in) {
         for (int f : o.frames) {
-            inputs.insert(Canonical(in->Path(f)));
+            const fs::path p(in->Path(f));
+            const Folders::Listing& l = folders.Of(p.parent_path());
+            if (l.entries.count(p.filename().string()) != 0) {
+                inputs.insert(l.canonical + p.filename().string());
+            }
         }
     }
     std::set<std::string> dirs;
     for (int f : o.frames) {
         const std::string path = out->Path(f);
-        if (inputs.count(Canonical(path)) != 0) {
+        const fs::path p(path);
+        const Folders::Listing& l = folders.Of(p.parent_path());
+        const std::string name = p.filename().string();
+        if (inputs.count(l.canonical + name) != 0) {
             return "the output \"" + path + "\" (frame " + std::to_string(f) +
                    ") would overwrite an input frame; choose another output pattern";
         }
-        std::error_code ec;
-        if (movie && !o.overwrite && fs::exists(path, ec)) {
+        const auto entry = l.entries.find(name);
+        if (entry != l.entries.end() && entry->second) {
+            return "the output \"" + path + "\" is a folder";
+        }
+        if (movie && !o.overwrite && entry != l.entries.end()) {
             return "the movie \"" + path + "\" exists; use --overwrite to replace it";
         }
-        if (!o.overwrite && o.replace.count(f) == 0 && fs::exists(path, ec)) {
+        if (!o.overwrite && o.replace.count(f) == 0 && entry != l.entries.end()) {
             return "the output \"" + path + "\" (frame " + std::to_string(f) +
                    ") exists; use --overwrite to replace existing outputs";
         }
-        if (fs::is_directory(path, ec)) {
-            return "the output \"" + path + "\" is a folder";
-        }
-        dirs.insert(fs::path(path).parent_path().string());
+        dirs.insert(p.parent_path().string());
     }
     for (const std::string& d : dirs) {
         if (d.empty()) {
@@ -233,15 +315,160 @@ std::string CheckRenderPlan(const RenderOptions& o) {
     return "";
 }
 
+std::vector<int> MissingInputFrames(const RenderOptions& o) {
+    std::string error;
+    // A movie holds a run of frames, which the command checks against it.
+    const auto in = o.input.empty() || IsMovieFile(o.input) ? std::nullopt
+                                                            : FramePattern::Parse(o.input, error);
+    std::vector<int> missing;
+    if (!in) {
+        return missing;
+    }
+    std::error_code ec;
+    if (!in->FieldInFileName()) {
+        for (int f : o.frames) {
+            if (!fs::exists(in->Path(f), ec)) {
+                missing.push_back(f);
+            }
+        }
+        return missing;
+    }
+    // One listing of the folder for every frame.
+    const fs::path folder = fs::path(in->Path(0)).parent_path();
+    std::unordered_set<std::string> names;
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
+        names.insert(e.path().filename().string());
+    }
+    const size_t folderLength = in->Path(0).rfind('/') + 1; // 0 when there is no folder
+    for (int f : o.frames) {
+        if (names.count(in->Path(f).substr(folderLength)) == 0) {
+            missing.push_back(f);
+        }
+    }
+    return missing;
+}
+
+std::string FrameRuns(std::vector<int> frames) {
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    std::string text;
+    int runs = 0;
+    for (size_t i = 0; i < frames.size();) {
+        size_t j = i;
+        while (j + 1 < frames.size() && (long long)frames[j + 1] == (long long)frames[j] + 1) {
+            ++j;
+        }
+        if (runs == 8) {
+            text += " and " + std::to_string(frames.size() - i) + " more";
+            break;
+        }
+        text += (runs ? ", " : "") + std::to_string(frames[i]) +
+                (j > i ? "-" + std::to_string(frames[j]) : "");
+        ++runs;
+        i = j + 1;
+    }
+    return text;
+}
+
+std::vector<std::string> OutputFolders(const RenderOptions& o) {
+    std::string error;
+    const auto out = FramePattern::Parse(o.output, error);
+    std::set<std::string> folders;
+    if (!out || o.frames.empty()) {
+        return {};
+    }
+    if (out->FieldInFileName()) {
+        folders.insert(fs::path(out->Path(o.frames.front())).parent_path().string());
+    } else {
+        for (int f : o.frames) {
+            folders.insert(fs::path(out->Path(f)).parent_path().string());
+        }
+    }
+    return std::vector<std::string>(folders.begin(), folders.end());
+}
+
+std::vector<std::string> ClearStaleTemporaries(const RenderOptions& o) {
+    std::vector<std::string> said;
+    for (const std::string& folder : OutputFolders(o)) {
+        const StaleTemporaries stale = RemoveStaleTemporaries(folder);
+        const std::string where = folder.empty() ? "." : folder;
+        if (!stale.removed.empty()) {
+            said.push_back("removed " + std::to_string(stale.removed.size()) + " hidden temporar" +
+                           (stale.removed.size() == 1 ? "y" : "ies") + " (" +
+                           ByteCount(stale.bytes) + ") that ended jobs left in " + where);
+        }
+        for (const std::string& f : stale.failures) {
+            said.push_back("cannot remove a temporary an ended job left in " + where + ": " + f);
+        }
+    }
+    return said;
+}
+
+uint64_t FrameMemoryLimit(int workers) {
+    return AvailableMemory() / FramesHeld(workers);
+}
+
+ReadOptions ReadingOf(const RenderOptions& o) {
+    ReadOptions reading;
+    reading.part = o.part;
+    reading.memoryLimit = FrameMemoryLimit(o.workers);
+    return reading;
+}
+
 namespace {
+
+// Lines on stderr from the workers and the render thread, kept whole and off the bar.
+class Messages {
+public:
+    explicit Messages(bool barShown) : bar(barShown) {}
+    void Say(const std::string& line) {
+        std::lock_guard lock(mutex);
+        std::fprintf(stderr, "%stempomark: %s\n", bar ? "\n" : "", Printable(line).c_str());
+    }
+    // A note that holds for the whole job is said once.
+    void SayOnce(const std::string& line) {
+        {
+            std::lock_guard lock(mutex);
+            if (!said.insert(line).second) {
+                return;
+            }
+        }
+        Say(line);
+    }
+
+private:
+    bool bar;
+    std::mutex mutex;
+    std::set<std::string> said;
+};
+
+// A read or write that hangs cannot be taken back from the system; after
+// this long the job says so and ends, with every finished output in place.
+constexpr double kStallSeconds = 600;
 
 // The sink a job writes into: a movie, opened and checked before any frame is
 // read, or an image pattern. On failure returns nothing with the exit code.
-std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source, int& exitCode) {
+std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source, int& exitCode,
+                                    Messages& messages) {
     std::string error;
     if (!IsMovieOutput(o.output)) {
         auto out = FramePattern::Parse(o.output, error);
-        return std::make_unique<SequenceSink>(std::move(*out), o.overwrite, o.replace);
+        WriteOptions writing;
+        writing.overwrite = o.overwrite;
+        writing.compression = o.compression;
+        writing.strict = o.strict;
+        return std::make_unique<SequenceSink>(
+            std::move(*out), writing, o.replace,
+            [&messages](int frame, const std::string& path, const WriteReport& report) {
+                for (const std::string& note : report.notes) {
+                    messages.SayOnce("note: " + note);
+                }
+                for (const std::string& loss : report.losses) {
+                    messages.Say("frame " + std::to_string(frame) + ": warning: writing \"" + path +
+                                 "\": " + loss + " (--strict refuses such frames)");
+                }
+            });
     }
     MovieOutput m;
     m.path = o.output;
@@ -286,16 +513,17 @@ std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source,
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters) {
     RenderResult result;
     std::string error;
+    Messages messages(o.progress && !o.quiet);
     std::shared_ptr<FrameSource> source = o.source;
     if (!source && !o.input.empty()) {
-        source = OpenSource(o.input, o.workers, error);
+        source = OpenSource(o.input, o.workers, error, ReadingOf(o));
         if (!source) {
             std::fprintf(stderr, "tempomark: %s\n", error.c_str());
             result.exitCode = 1;
             return result;
         }
     }
-    std::unique_ptr<FrameSink> sink = OpenSink(o, source.get(), result.exitCode);
+    std::unique_ptr<FrameSink> sink = OpenSink(o, source.get(), result.exitCode, messages);
     if (!sink) {
         return result;
     }
@@ -307,7 +535,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     ip->SetAnimRange(Interval(ticks(o.jobFirstFrame), ticks(o.jobLastFrame)));
-    const int clipLength = o.jobLastFrame - o.jobFirstFrame + 1;
+    const long long clipLength = (long long)o.jobLastFrame - o.jobFirstFrame + 1;
 
     // One job record a filter: each keeps the pointer it was given.
     std::vector<ImageFilterInfo> infos(filters.size());
@@ -320,7 +548,13 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     job.cancel = o.cancel;
     job.decode = [&](int frame, Frame& f, std::string& why) {
         if (!source) {
-            f = MakeSyntheticFrame(o.width, o.height, frame - o.jobFirstFrame, clipLength);
+            f = MakeSyntheticFrame(o.width, o.height, (long long)frame - o.jobFirstFrame,
+                                   clipLength);
+            if (!f.bitmap) {
+                why = "out of memory for a " + std::to_string(o.width) + "x" +
+                      std::to_string(o.height) + " frame";
+                return false;
+            }
         } else if (!source->Read(frame, f, why)) {
             return false;
         }
@@ -335,7 +569,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
         for (size_t i = 0; i < filters.size(); ++i) {
             infos[i].jobFirstFrame = o.jobFirstFrame;
             infos[i].jobLastFrame = o.jobLastFrame;
-            infos[i].jobFrameIndex = frame - o.jobFirstFrame;
+            infos[i].jobFrameIndex = int(frame - o.jobFirstFrame); // within 32 bits: see the plan
             filters[i]->SetSource(f.bitmap.get());
             filters[i]->SetFilterInfo(&infos[i]);
             filters[i]->RenderFrame(nullptr);
@@ -349,11 +583,21 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
         return sink->Write(frame, f, why);
     };
     job.report = [&](const FrameFailure& failure) {
-        if (o.progress) {
-            std::fputc('\n', stderr);
-        }
-        std::fprintf(stderr, "tempomark: frame %d: %s%s\n", failure.frame, failure.what.c_str(),
-                     o.keepGoing && failure.what.rfind("cannot read", 0) == 0 ? " (skipped)" : "");
+        messages.Say(
+            "frame " + std::to_string(failure.frame) + ": " + failure.what +
+            (o.keepGoing && failure.what.rfind("cannot read", 0) == 0 ? " (skipped)" : ""));
+    };
+    job.stallSeconds = kStallSeconds;
+    std::string error2;
+    const auto inputs = IsMovieFile(o.input) ? std::nullopt : FramePattern::Parse(o.input, error2);
+    job.stalled = [&](int frame, bool isRead, double seconds) {
+        const std::string path =
+            isRead ? (inputs ? inputs->Path(frame) : o.input) : sink->Name(frame);
+        messages.Say("frame " + std::to_string(frame) + ": " + (isRead ? "reading" : "writing") +
+                     " \"" + path + "\" has taken " + std::to_string(int(seconds)) +
+                     " s and does not end; the job stops (finished outputs are complete)");
+        std::fflush(stdout);
+        std::_Exit(1);
     };
     if (o.progress && !o.quiet) {
         job.progress = [&](int done, int total) { bar.Show(done, total); };
@@ -364,7 +608,7 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     }
     PipelineStats& s = result.stats;
     if (!s.interrupted && s.failures.empty() && !sink->Finish(error)) {
-        std::fprintf(stderr, "tempomark: %s\n", error.c_str());
+        messages.Say(error);
         s.failures.push_back(FrameFailure{o.frames.back(), error});
         s.written = 0;
         result.exitCode = 1;
@@ -378,16 +622,25 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
             s.written = 0; // nothing of a movie stays behind
         }
     }
+    s.skipped += o.missingSkipped;
+    const size_t planned = o.frames.size() + size_t(o.missingSkipped);
     const char* verb = movie ? "encoded" : "written";
     const char* after = movie ? "; no movie written" : "";
     if (s.interrupted) {
-        std::fprintf(stderr, "tempomark: interrupted after %d of %zu frames%s\n", done,
-                     o.frames.size(), after);
-        result.exitCode = 130;
-    } else if (!s.failures.empty()) {
-        std::fprintf(stderr, "tempomark: %d of %zu frames %s; %zu failed%s%s\n", done,
-                     o.frames.size(), verb, s.failures.size(), s.stopped ? ", job stopped" : "",
+        std::fprintf(stderr, "tempomark: interrupted after %d of %zu frames%s\n", done, planned,
                      after);
+        result.exitCode = 130;
+    } else if (!s.failures.empty() || o.missingSkipped > 0) {
+        std::string what;
+        if (!s.failures.empty()) {
+            what = std::to_string(s.failures.size()) + " failed";
+        }
+        if (o.missingSkipped > 0) {
+            what += (what.empty() ? "" : ", ") + std::to_string(o.missingSkipped) +
+                    (o.missingSkipped == 1 ? " input missing" : " inputs missing");
+        }
+        std::fprintf(stderr, "tempomark: %d of %zu frames %s; %s%s%s\n", done, planned, verb,
+                     what.c_str(), s.stopped ? ", job stopped" : "", after);
         result.exitCode = 1;
     }
     return result;

@@ -35,7 +35,12 @@ struct RenderOptions {
     bool overwrite = false;
     std::set<int> replace; // frames whose existing output is incomplete: written over
     bool keepGoing = false;
-    bool progress = false; // a bar on stderr
+    // The part of a multi-part input the filters stamp; empty: the first in colour.
+    std::string part;
+    std::string compression; // the outputs' compression; empty: chosen to keep every value
+    bool strict = false;     // refuse a frame that would lose values instead of warning
+    int missingSkipped = 0;  // input frames found missing before the job and left out of frames
+    bool progress = false;   // a bar on stderr
     bool quiet = false;
     const std::atomic<bool>* cancel = nullptr;
     // A movie output: its settings, the time code of its first frame and the
@@ -51,7 +56,8 @@ struct RenderOptions {
 };
 
 // A movie (by its extension) or an image pattern as a job's frames.
-std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, std::string& error);
+std::shared_ptr<FrameSource> OpenSource(const std::string& input, int threads, std::string& error,
+                                        const ReadOptions& reading = {});
 
 // Whether the output is a movie: by its extension.
 bool IsMovieOutput(const std::string& output);
@@ -61,10 +67,34 @@ struct RenderResult {
     PipelineStats stats;
 };
 
+// What is wrong with the job as asked, before anything is looked at: its
+// patterns and its compression. Empty when nothing is; otherwise the reason.
+std::string CheckRenderOptions(const RenderOptions& o);
+
 // Checks that could stop the job before any frame is touched: patterns, output
-// names that would replace inputs or each other, outputs that exist. Makes
-// missing output folders. An empty result means go; otherwise the reason.
+// names that would replace inputs or each other, outputs that exist, frames
+// too large for memory. Makes missing output folders. An empty result means
+// go; otherwise the reason.
 std::string CheckRenderPlan(const RenderOptions& o);
+
+// The job's input frames that are not on disk, in the job's order, from one
+// listing of the input folder (so that a list of millions costs little).
+std::vector<int> MissingInputFrames(const RenderOptions& o);
+
+// Frames as people read them: "3, 7-9, 12" (the first few runs, then how many more).
+std::string FrameRuns(std::vector<int> frames);
+
+// The folders the job writes into, each once.
+std::vector<std::string> OutputFolders(const RenderOptions& o);
+
+// Removes from the output folders the hidden temporaries that ended processes
+// of this machine left; returns what there is to say about it.
+std::vector<std::string> ClearStaleTemporaries(const RenderOptions& o);
+
+// The most memory one frame may take while the job holds as many as it can.
+uint64_t FrameMemoryLimit(int workers);
+// How the job's frames are read: its part, and its frames' memory limit.
+ReadOptions ReadingOf(const RenderOptions& o);
 
 // A resumed job (render --skip-existing): the frames whose outputs are complete
 // are dropped from o.frames, and those whose output exists but is incomplete

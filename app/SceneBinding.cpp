@@ -5,6 +5,8 @@
 
 #include <tempohost/Interface.h>
 
+#include <algorithm>
+
 namespace tempomark {
 
 bool CaptureFilter(ImageFilter& filter, SceneFilter& entry, std::string& error) {
@@ -35,6 +37,57 @@ bool NewTimecodeEntry(const PluginHost& plugin, SceneFilter& entry, std::string&
     return CaptureFilter(*f, entry, error);
 }
 
+std::vector<SceneTrack> DeclaredTracks(const PluginHost& plugin, uint32_t classFirst,
+                                       uint32_t classSecond) {
+    std::string error;
+    FilterPtr f = plugin.CreateFilter(classFirst, classSecond, error);
+    if (!f) {
+        return {};
+    }
+    f->FilterUpdate();
+    SceneFilter entry;
+    CaptureTracks(*f, entry);
+    return entry.tracks;
+}
+
+bool CheckTracks(const SceneFilter& entry, const std::vector<SceneTrack>& declared,
+                 std::string& error) {
+    const auto named = [](const SceneTrack& t) {
+        return "the track \"" + t.name + "\" (" + std::to_string(t.idFirst) + ", " +
+               std::to_string(t.idSecond) + ")";
+    };
+    for (size_t i = 0; i < entry.tracks.size(); ++i) {
+        const SceneTrack& t = entry.tracks[i];
+        const auto same = [&](const SceneTrack& d) {
+            return d.idFirst == t.idFirst && d.idSecond == t.idSecond;
+        };
+        if (std::any_of(entry.tracks.begin(), entry.tracks.begin() + long(i), same)) {
+            error = named(t) + " appears twice";
+            return false;
+        }
+        const auto d = std::find_if(declared.begin(), declared.end(), same);
+        if (d == declared.end()) {
+            std::string list;
+            for (const SceneTrack& k : declared) {
+                list += (list.empty() ? "" : ", ") + named(k).substr(10);
+            }
+            error = named(t) + " is not one of the filter's tracks (" +
+                    (list.empty() ? std::string("it has none") : list) + ")";
+            return false;
+        }
+        if (d->name != t.name) {
+            error = named(t) + " is the filter's track \"" + d->name + "\"; its name must be that";
+            return false;
+        }
+        if (d->kind != t.kind) {
+            error =
+                named(t) + " is a " + d->kind + " track of the filter, not a " + t.kind + " track";
+            return false;
+        }
+    }
+    return true;
+}
+
 void SetHostTime(const Scene& scene) {
     HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(scene.frameRate);
@@ -42,6 +95,18 @@ void SetHostTime(const Scene& scene) {
     ip->SetAnimRange(Interval(FrameTicks(scene.frameRate, scene.firstFrame).value_or(0),
                               FrameTicks(scene.frameRate, scene.lastFrame).value_or(0)));
     ip->SetTime(FrameTicks(scene.frameRate, scene.currentFrame).value_or(0));
+}
+
+bool CheckTimecodeTracks(const SceneFilter& entry, std::string& error) {
+    if (!IsTimecodeFilter(entry)) {
+        return true;
+    }
+    std::vector<SceneTrack> declared;
+    for (const TimecodeTrack& t : kTimecodeTracks) {
+        declared.push_back(SceneTrack{
+            t.name, t.id.first, t.id.second, t.kind == kColorTrack ? "color" : "float", {}, {}});
+    }
+    return CheckTracks(entry, declared, error);
 }
 
 bool BindScene(const Scene& scene, const PluginHost& plugin, std::vector<FilterPtr>& filters,
@@ -52,6 +117,11 @@ bool BindScene(const Scene& scene, const PluginHost& plugin, std::vector<FilterP
         const std::string where = "filter " + std::to_string(i + 1) + ": ";
         FilterPtr f = plugin.CreateFilter(entry.classFirst, entry.classSecond, error);
         if (!f) {
+            error = where + error;
+            return false;
+        }
+        if (!CheckTracks(entry, DeclaredTracks(plugin, entry.classFirst, entry.classSecond),
+                         error)) {
             error = where + error;
             return false;
         }

@@ -134,7 +134,7 @@ std::vector<std::string> SceneWarnings(const Scene& s) {
 
 void PrintWarnings(const std::vector<std::string>& warnings) {
     for (const std::string& w : warnings) {
-        std::fprintf(stderr, "tempomark: warning: %s\n", w.c_str());
+        std::fprintf(stderr, "tempomark: warning: %s\n", Printable(w).c_str());
     }
 }
 

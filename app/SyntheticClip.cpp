@@ -6,8 +6,11 @@
 
 namespace tempomark {
 
-Frame MakeSyntheticFrame(int width, int height, int frame, int frameCount) {
+Frame MakeSyntheticFrame(int width, int height, long long frame, long long frameCount) {
     auto pixels = BitmapStorage::Create(PixelType::UInt8, WORD(width), WORD(height), 3);
+    if (!pixels) {
+        return Frame();
+    }
     const double t = frameCount > 1 ? double(frame) / double(frameCount - 1) : 0.0;
     const double pi = std::numbers::pi;
     const double bandX = t * (width + width / 4.0) - width / 8.0;

@@ -253,13 +253,33 @@ std::string HexWord(uint32_t word) {
 
 std::string Printable(const std::string& text) {
     std::string out;
-    for (unsigned char ch : text) {
-        if (ch < 0x20 || ch == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", ch);
-            out += buf;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        // One UTF-8 character passes when it is well formed and not a control:
+        // C0, DEL and C1 (0x9B alone, or as U+009B, starts a terminal sequence).
+        const size_t n = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
+        uint32_t cp = n == 1 ? lead : n == 2 ? lead & 0x1Fu : n == 3 ? lead & 0x0Fu : lead & 0x07u;
+        bool valid = n > 0 && i + n <= text.size();
+        for (size_t k = 1; valid && k < n; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            cp = cp << 6 | (byte(i + k) & 0x3Fu);
+        }
+        static const uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && cp >= shortest[n] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        const bool control = cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
+        if (valid && !control) {
+            out.append(text, i, n);
+            i += n;
         } else {
-            out += char(ch);
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", lead);
+            out += buf;
+            ++i;
         }
     }
     return out;

@@ -50,7 +50,8 @@ bool ParseFrameLength(const std::string& text, double& amount, bool& percent);
 
 // "0x2E3E2CEF": how scene files and reports write a 32-bit word.
 std::string HexWord(uint32_t word);
-// Non-printing bytes shown as \xNN, so that a bad block cannot play with a terminal.
+// Control characters (C0, DEL, C1) and bytes that are not UTF-8 shown as
+// \xNN, so that a bad block or a file name cannot play with a terminal.
 std::string Printable(const std::string& text);
 
 } // namespace tempomark

@@ -274,9 +274,9 @@ std::string DescribeScene(const Scene& s) {
     o << "  input:  "
       << (s.input.empty()
               ? "synthetic frames of " + std::to_string(s.width) + "x" + std::to_string(s.height)
-              : s.input)
+              : Printable(s.input))
       << "\n";
-    o << "  output: " << (s.output.empty() ? "(none set)" : s.output) << "\n";
+    o << "  output: " << (s.output.empty() ? "(none set)" : Printable(s.output)) << "\n";
     for (size_t i = 0; i < s.filters.size(); ++i) {
         const SceneFilter& f = s.filters[i];
         o << "Filter " << i + 1 << ": class " << HexWord(f.classFirst) << " "

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     }
     for (const Command& c : commands) {
         if (c.cli->parsed()) {
-            return c.run();
+            return FinishOutput(c.run());
         }
     }
     return 0;

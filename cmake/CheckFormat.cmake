@@ -1,6 +1,6 @@
 # Fails when any C++ source of the project differs from what clang-format makes of it.
 #   cmake -DSOURCE_DIR=... -DCLANG_FORMAT=... -P CheckFormat.cmake
-set(dirs app bench filter fuzz host hostsdk plugin render tests ui win32)
+set(dirs app bench filter fuzz host hostsdk plugin render tests ui win32 winhost)
 set(files)
 foreach(dir IN LISTS dirs)
     file(GLOB_RECURSE found ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.h)

@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -76,30 +78,71 @@ WORD UnitToWord(float v) {
     return WORD(v * 65535.0f + 0.5f);
 }
 
+WORD UnitToWord(double v) {
+    if (!(v > 0.0)) {
+        return 0;
+    }
+    if (v >= 1.0) {
+        return 0xFFFF;
+    }
+    return WORD(v * 65535.0 + 0.5);
+}
+
 float WordToUnit(WORD v) {
     return float(v) / 65535.0f;
 }
+
+template <typename T> T Load(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T> void Store(unsigned char* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// A signed channel's positive half spread over 16 bits; negatives read as 0.
+template <typename T> WORD SignedToWord(T v) {
+    constexpr int64_t top = std::numeric_limits<T>::max();
+    return v <= 0 ? WORD(0) : WORD((int64_t(v) * 65535 + top / 2) / top);
+}
+
+template <typename T> T WordToSigned(WORD v) {
+    constexpr int64_t top = std::numeric_limits<T>::max();
+    return T((int64_t(v) * top + 32767) / 65535);
+}
+
+// 2^64 - 1 is 65535 x 0x0001000100010001, so 16-bit steps land on whole values.
+constexpr uint64_t kWordToUInt64 = 0x0001000100010001ull;
+// INT64_MAX as 65535 x q + r, so that scaling a 16-bit value up cannot overflow.
+constexpr int64_t kInt64Quotient = INT64_MAX / 65535, kInt64Remainder = INT64_MAX % 65535;
 
 // Reads and writes one channel of a pixel as a 16-bit value.
 WORD ReadChannel(PixelType type, const unsigned char* p) {
     switch (type) {
     case PixelType::UInt8:
         return WORD(*p * 257u);
-    case PixelType::UInt16: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case PixelType::Half: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return UnitToWord(HalfToFloat(v));
-    }
-    case PixelType::Float: {
-        float v;
-        std::memcpy(&v, p, 4);
-        return UnitToWord(v);
-    }
+    case PixelType::UInt16:
+        return Load<uint16_t>(p);
+    case PixelType::Half:
+        return UnitToWord(HalfToFloat(Load<uint16_t>(p)));
+    case PixelType::Float:
+        return UnitToWord(Load<float>(p));
+    case PixelType::Double:
+        return UnitToWord(Load<double>(p));
+    case PixelType::Int8:
+        return SignedToWord(Load<int8_t>(p));
+    case PixelType::Int16:
+        return SignedToWord(Load<int16_t>(p));
+    case PixelType::Int32:
+        return SignedToWord(Load<int32_t>(p));
+    case PixelType::UInt32:
+        return WORD((uint64_t(Load<uint32_t>(p)) + 32768) / 65537);
+    case PixelType::UInt64:
+        return UnitToWord(double(Load<uint64_t>(p)) / 18446744073709551615.0);
+    case PixelType::Int64:
+        return UnitToWord(double(Load<int64_t>(p)) / 9223372036854775807.0);
     }
     return 0;
 }
@@ -113,30 +156,76 @@ void WriteChannel(PixelType type, unsigned char* p, WORD value) {
         *p = static_cast<unsigned char>((value + 128u) / 257u);
         break;
     case PixelType::UInt16:
-        std::memcpy(p, &value, 2);
+        Store<uint16_t>(p, value);
         break;
-    case PixelType::Half: {
-        const uint16_t h = FloatToHalf(WordToUnit(value));
-        std::memcpy(p, &h, 2);
+    case PixelType::Half:
+        Store<uint16_t>(p, FloatToHalf(WordToUnit(value)));
         break;
-    }
-    case PixelType::Float: {
-        const float f = WordToUnit(value);
-        std::memcpy(p, &f, 4);
+    case PixelType::Float:
+        Store<float>(p, WordToUnit(value));
         break;
-    }
+    case PixelType::Double:
+        Store<double>(p, double(value) / 65535.0);
+        break;
+    case PixelType::Int8:
+        Store<int8_t>(p, WordToSigned<int8_t>(value));
+        break;
+    case PixelType::Int16:
+        Store<int16_t>(p, WordToSigned<int16_t>(value));
+        break;
+    case PixelType::Int32:
+        Store<int32_t>(p, WordToSigned<int32_t>(value));
+        break;
+    case PixelType::UInt32:
+        Store<uint32_t>(p, uint32_t(value) * 65537u);
+        break;
+    case PixelType::UInt64:
+        Store<uint64_t>(p, uint64_t(value) * kWordToUInt64);
+        break;
+    case PixelType::Int64:
+        Store<int64_t>(p, int64_t(value) * kInt64Quotient +
+                              (int64_t(value) * kInt64Remainder + 32767) / 65535);
+        break;
     }
 }
 
 } // namespace
+
+size_t PixelTypeSize(PixelType type) {
+    switch (type) {
+    case PixelType::UInt8:
+    case PixelType::Int8:
+        return 1;
+    case PixelType::UInt16:
+    case PixelType::Int16:
+    case PixelType::Half:
+        return 2;
+    case PixelType::Float:
+    case PixelType::UInt32:
+    case PixelType::Int32:
+        return 4;
+    case PixelType::Double:
+    case PixelType::UInt64:
+    case PixelType::Int64:
+        return 8;
+    }
+    return 1;
+}
 
 std::unique_ptr<BitmapStorage> BitmapStorage::Create(PixelType type, WORD width, WORD height,
                                                      int channels) {
     if (channels < 1) {
         return nullptr;
     }
-    std::unique_ptr<BitmapStorage> s(new (std::nothrow)
-                                         BitmapStorage(type, width, height, channels));
+    return Create(std::vector<PixelType>(size_t(channels), type), width, height);
+}
+
+std::unique_ptr<BitmapStorage> BitmapStorage::Create(const std::vector<PixelType>& channelTypes,
+                                                     WORD width, WORD height) {
+    if (channelTypes.empty() || channelTypes.size() > 1024) {
+        return nullptr;
+    }
+    std::unique_ptr<BitmapStorage> s(new (std::nothrow) BitmapStorage(channelTypes, width, height));
     if (!s) {
         return nullptr;
     }
@@ -148,22 +237,44 @@ std::unique_ptr<BitmapStorage> BitmapStorage::Create(PixelType type, WORD width,
     return s;
 }
 
-BitmapStorage::BitmapStorage(PixelType t, WORD w, WORD h, int c)
-    : type(t), width(w), height(h), channels(c) {}
+BitmapStorage::BitmapStorage(std::vector<PixelType> t, WORD w, WORD h)
+    : types(std::move(t)), width(w), height(h) {
+    for (PixelType type : types) {
+        offsets.push_back(pixelBytes);
+        pixelBytes += PixelTypeSize(type);
+        uniform = uniform && type == types.front();
+    }
+    const int c = Channels();
+    view = c == 1   ? View{0, 0, 0, -1}
+           : c == 2 ? View{0, 0, 0, 1}
+           : c == 3 ? View{0, 1, 2, -1}
+                    : View{0, 1, 2, 3};
+}
 
 BitmapStorage::~BitmapStorage() = default;
 
-size_t BitmapStorage::BytesPerChannel() const {
-    switch (type) {
-    case PixelType::UInt8:
-        return 1;
-    case PixelType::UInt16:
-    case PixelType::Half:
-        return 2;
-    case PixelType::Float:
-        return 4;
+bool BitmapStorage::SetView(View v) {
+    const int c = Channels();
+    const auto inside = [c](int i) { return i >= 0 && i < c; };
+    if (!inside(v.red) || !inside(v.green) || !inside(v.blue) ||
+        (v.alpha != -1 && !inside(v.alpha)) ||
+        (v.alpha != -1 && (v.alpha == v.red || v.alpha == v.green || v.alpha == v.blue))) {
+        return false;
     }
-    return 1;
+    view = v;
+    return true;
+}
+
+bool BitmapStorage::Simple() const {
+    const PixelType t = types.front();
+    const int c = Channels();
+    const View standard = c == 1   ? View{0, 0, 0, -1}
+                          : c == 2 ? View{0, 0, 0, 1}
+                          : c == 3 ? View{0, 1, 2, -1}
+                                   : View{0, 1, 2, 3};
+    return uniform && view == standard &&
+           (t == PixelType::UInt8 || t == PixelType::UInt16 || t == PixelType::Half ||
+            t == PixelType::Float);
 }
 
 bool BitmapStorage::RunInside(int x, int y, int count) const {
@@ -187,14 +298,14 @@ const WORD* HalfReadings() {
 template <PixelType T> WORD Read(const unsigned char* p, const WORD* halves) {
     if constexpr (T == PixelType::UInt8) {
         return WORD(*p * 257u);
+    } else if constexpr (T == PixelType::UInt16) {
+        return Load<uint16_t>(p);
+    } else if constexpr (T == PixelType::Half) {
+        return halves[Load<uint16_t>(p)];
     } else if constexpr (T == PixelType::Float) {
-        float v;
-        std::memcpy(&v, p, 4);
-        return UnitToWord(v);
+        return UnitToWord(Load<float>(p));
     } else {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return T == PixelType::Half ? halves[v] : v;
+        return ReadChannel(T, p);
     }
 }
 
@@ -284,6 +395,36 @@ template <typename F> void Dispatch(PixelType type, int channels, F&& f) {
     case PixelType::Float:
         byChannels.template operator()<PixelType::Float>();
         break;
+    default:
+        break; // the other types take the general path
+    }
+}
+
+// Calls f.template operator()<T>() for any pixel type.
+template <typename F> void DispatchType(PixelType type, F&& f) {
+    switch (type) {
+    case PixelType::UInt8:
+        return f.template operator()<PixelType::UInt8>();
+    case PixelType::UInt16:
+        return f.template operator()<PixelType::UInt16>();
+    case PixelType::Half:
+        return f.template operator()<PixelType::Half>();
+    case PixelType::Float:
+        return f.template operator()<PixelType::Float>();
+    case PixelType::Int8:
+        return f.template operator()<PixelType::Int8>();
+    case PixelType::Int16:
+        return f.template operator()<PixelType::Int16>();
+    case PixelType::UInt32:
+        return f.template operator()<PixelType::UInt32>();
+    case PixelType::Int32:
+        return f.template operator()<PixelType::Int32>();
+    case PixelType::UInt64:
+        return f.template operator()<PixelType::UInt64>();
+    case PixelType::Int64:
+        return f.template operator()<PixelType::Int64>();
+    case PixelType::Double:
+        return f.template operator()<PixelType::Double>();
     }
 }
 
@@ -294,13 +435,37 @@ int BitmapStorage::GetPixels(int x, int y, int count, BMM_Color_64* out) const {
         return 0;
     }
     const unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
-    if (type == PixelType::UInt16 && channels == 4) {
-        // Already BMM_Color_64's own layout: the run is copied as it is.
-        std::memcpy(out, p, size_t(count) * sizeof(BMM_Color_64));
+    const size_t stride = BytesPerPixel();
+    if (Simple()) {
+        if (types.front() == PixelType::UInt16 && Channels() == 4) {
+            // Already BMM_Color_64's own layout: the run is copied as it is.
+            std::memcpy(out, p, size_t(count) * sizeof(BMM_Color_64));
+            return 1;
+        }
+        Dispatch(types.front(), Channels(),
+                 [&]<PixelType T, int C>() { GetRun<T, C>(p, stride, count, out); });
         return 1;
     }
-    const size_t stride = BytesPerPixel();
-    Dispatch(type, channels, [&]<PixelType T, int C>() { GetRun<T, C>(p, stride, count, out); });
+    // Any types and view: a channel of the view at a time, each by its own type.
+    const WORD* halves = HalfReadings();
+    const auto column = [&](int channel, WORD BMM_Color_64::*field) {
+        if (channel < 0) {
+            for (int i = 0; i < count; ++i) {
+                out[i].*field = 0xFFFF;
+            }
+            return;
+        }
+        const unsigned char* q = p + offsets[size_t(channel)];
+        DispatchType(types[size_t(channel)], [&]<PixelType T>() {
+            for (int i = 0; i < count; ++i, q += stride) {
+                out[i].*field = Read<T>(q, halves);
+            }
+        });
+    };
+    column(view.red, &BMM_Color_64::r);
+    column(view.green, &BMM_Color_64::g);
+    column(view.blue, &BMM_Color_64::b);
+    column(view.alpha, &BMM_Color_64::a);
     return 1;
 }
 
@@ -309,13 +474,46 @@ int BitmapStorage::PutPixels(int x, int y, int count, const BMM_Color_64* in) {
         return 0;
     }
     unsigned char* p = data.get() + size_t(y) * BytesPerRow() + size_t(x) * BytesPerPixel();
-    if (type == PixelType::UInt16 && channels == 4) {
-        // Every 16-bit value is stored exactly, so copying keeps unchanged ones too.
-        std::memmove(p, in, size_t(count) * sizeof(BMM_Color_64));
+    const size_t stride = BytesPerPixel();
+    if (Simple()) {
+        if (types.front() == PixelType::UInt16 && Channels() == 4) {
+            // Every 16-bit value is stored exactly, so copying keeps unchanged ones too.
+            std::memmove(p, in, size_t(count) * sizeof(BMM_Color_64));
+            return 1;
+        }
+        Dispatch(types.front(), Channels(),
+                 [&]<PixelType T, int C>() { PutRun<T, C>(p, stride, count, in); });
         return 1;
     }
-    const size_t stride = BytesPerPixel();
-    Dispatch(type, channels, [&]<PixelType T, int C>() { PutRun<T, C>(p, stride, count, in); });
+    const WORD* halves = HalfReadings();
+    const auto column = [&](int channel, WORD BMM_Color_64::*field) {
+        unsigned char* q = p + offsets[size_t(channel)];
+        DispatchType(types[size_t(channel)], [&]<PixelType T>() {
+            for (int i = 0; i < count; ++i, q += stride) {
+                Write<T>(q, in[i].*field, halves);
+            }
+        });
+    };
+    if (view.red == view.green && view.red == view.blue) {
+        unsigned char* q = p + offsets[size_t(view.red)];
+        DispatchType(types[size_t(view.red)], [&]<PixelType T>() {
+            for (int i = 0; i < count; ++i, q += stride) {
+                const BMM_Color_64& c = in[i];
+                const WORD grey = Read<T>(q, halves);
+                if (c.r != grey || c.g != grey || c.b != grey) {
+                    const double luma = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+                    WriteChannel(T, q, WORD(luma + 0.5));
+                }
+            }
+        });
+    } else {
+        column(view.red, &BMM_Color_64::r);
+        column(view.green, &BMM_Color_64::g);
+        column(view.blue, &BMM_Color_64::b);
+    }
+    if (view.alpha >= 0) {
+        column(view.alpha, &BMM_Color_64::a);
+    }
     return 1;
 }
 

@@ -172,12 +172,12 @@ void StampCanvas::PlotBitRows(int32_t left, int32_t top, int32_t bytesPerRow, in
         const BYTE* source = bits + size_t(k) * size_t(bytesPerRow);
         int64_t column = left;
         for (int32_t i = 0; i < bytesPerRow; ++i, column += 8) {
-            const unsigned byte = source[i];
-            if (byte == 0) {
+            const unsigned packed = source[i];
+            if (packed == 0) {
                 continue;
             }
             for (int bit = 0; bit < 8; ++bit) {
-                if (byte & (0x80u >> bit)) {
+                if (packed & (0x80u >> bit)) {
                     Plot(column + bit, row);
                 }
             }

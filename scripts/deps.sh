@@ -11,14 +11,33 @@ for p in "${wanted[@]}"; do
     fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# Packages of another architecture (wine32:i386) need it enabled before the
+# package lists are fetched.
+architectures=()
+for p in "${missing[@]}"; do
+    if [[ $p == *:* ]]; then
+        arch=${p##*:}
+        if ! dpkg --print-foreign-architectures | grep -qx "$arch" &&
+            [[ " ${architectures[*]} " != *" $arch "* ]]; then
+            architectures+=("$arch")
+        fi
+    fi
+done
+enable=""
+for arch in "${architectures[@]}"; do
+    enable+="dpkg --add-architecture $arch && "
+done
 line="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
     echo "Tempomark needs these Debian packages. Run as root:" >&2
-    echo "  apt-get update && $line" >&2
+    echo "  ${enable}apt-get update && $line" >&2
     exit 1
 fi
 echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+for arch in "${architectures[@]}"; do
+    dpkg --add-architecture "$arch"
+done
 apt-get update -qq
 # shellcheck disable=SC2086
 apt-get install -y -qq --no-install-recommends ${missing[*]} >/dev/null

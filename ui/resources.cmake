@@ -6,10 +6,20 @@ if(TARGET tempomark_resources)
     return()
 endif()
 
-find_program(TEMPOMARK_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
-
 set(_rc_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_rc_source ${_rc_dir}/TEMPOMARK.rc)
+
+if(WIN32)
+    # On Windows windres compiles the same script into the module's ordinary
+    # .rsrc section, where the system's loader finds it.
+    add_library(tempomark_resources OBJECT ${_rc_source})
+    target_include_directories(tempomark_resources PRIVATE ${PROJECT_SOURCE_DIR} ${_rc_dir})
+    set_source_files_properties(${_rc_source} PROPERTIES OBJECT_DEPENDS
+        "${_rc_dir}/resource.h;${_rc_dir}/logo/tempomark_logo.bmp;${PROJECT_SOURCE_DIR}/filter/MakerText.h")
+    return()
+endif()
+
+find_program(TEMPOMARK_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
 set(_rc_out ${PROJECT_BINARY_DIR}/ui/TEMPOMARK.res)
 # "--" ends the options: llvm-rc takes a path such as /check/... for the /C
 # (code page) option.

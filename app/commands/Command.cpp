@@ -1,11 +1,14 @@
 #include "app/commands/Command.h"
 
 #include "app/SceneWarnings.h"
+#include "app/TextParsers.h"
 #include "app/TimecodeRecord.h"
 
 #include "host/Interval.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace tempomark {
@@ -20,7 +23,18 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 int Complain(int code, const std::string& message) {
-    std::fprintf(stderr, "tempomark: %s\n", message.c_str());
+    // Paths and names come from users and files: no byte of them reaches the terminal raw.
+    std::fprintf(stderr, "tempomark: %s\n", Printable(message).c_str());
+    return code;
+}
+
+int FinishOutput(int code) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "tempomark: cannot write to standard output: %s\n",
+                     errno != 0 ? std::strerror(errno) : "write error");
+        return code == 0 ? kExitFailed : code;
+    }
     return code;
 }
 
@@ -50,13 +64,13 @@ SceneFilter* PickFilter(Scene& scene, int which, const std::string& path, std::s
 void ReportSceneEdit(const std::string& path, const Scene& before, const Scene& after,
                      const std::vector<std::string>& notes) {
     for (const std::string& n : notes) {
-        std::fprintf(stderr, "tempomark: note: %s\n", n.c_str());
+        std::fprintf(stderr, "tempomark: note: %s\n", Printable(n).c_str());
     }
     const std::string changes = DescribeChanges(before, after);
     if (changes.empty()) {
-        std::printf("Nothing changed in %s\n", path.c_str());
+        std::printf("Nothing changed in %s\n", Printable(path).c_str());
     } else {
-        std::printf("Changed %s:\n%s", path.c_str(), changes.c_str());
+        std::printf("Changed %s:\n%s", Printable(path).c_str(), changes.c_str());
     }
     PrintWarnings(SceneWarnings(after));
 }

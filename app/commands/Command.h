@@ -53,8 +53,12 @@ Command AddFarmCommand(CLI::App& app, const GlobalOptions& global);
 // line read anywhere names the file it means. Empty stays empty.
 std::string AbsolutePath(const std::string& path);
 
-// "tempomark: <message>" on stderr; returns code.
+// "tempomark: <message>" on stderr, controls escaped; returns code.
 int Complain(int code, const std::string& message);
+
+// A command's exit code once what it printed is flushed: output that could
+// not be written (`scene show > /dev/full`) is a failure like any other.
+int FinishOutput(int code);
 
 // The plug-in where --plugin, TEMPOMARK_PLUGIN or the install says; on
 // failure the reason is told and code set.

@@ -10,6 +10,7 @@
 #include "app/ImageIO.h"
 #include "app/SlurmBatch.h"
 #include "app/TextFile.h"
+#include "app/TextParsers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -105,9 +106,9 @@ int RunPlan(const FarmArgs& a, const std::string& pluginPath) {
     for (const FarmChunk& c : job.chunks) {
         frames += c.frames.size();
     }
-    std::printf("Scene %s: %zu frames in %zu chunks of up to %d\n", job.scene.c_str(), frames,
-                job.chunks.size(), a.chunk);
-    std::printf("Outputs %s\n", job.output.c_str());
+    std::printf("Scene %s: %zu frames in %zu chunks of up to %d\n", Printable(job.scene).c_str(),
+                frames, job.chunks.size(), a.chunk);
+    std::printf("Outputs %s\n", Printable(job.output).c_str());
     for (const FarmChunk& c : job.chunks) {
         std::printf("chunk %d: frames %s\n  %s\n", c.number, FrameListText(c.frames).c_str(),
                     ShellWords(c.command).c_str());
@@ -202,7 +203,7 @@ int RunSlurm(const FarmArgs& a, const std::string& pluginPath) {
         std::fprintf(stderr,
                      "tempomark: dry run: nothing written or submitted (the job folder would "
                      "be %s)\n",
-                     job.folder.c_str());
+                     Printable(job.folder).c_str());
         return 0;
     }
     if (const int code = Submit(job, all, *script); code != 0) {
@@ -212,9 +213,9 @@ int RunSlurm(const FarmArgs& a, const std::string& pluginPath) {
         return code;
     }
     std::printf("Submitted Slurm job %ld: %zu chunks of %s\n", job.submissions.back().slurmJob,
-                job.chunks.size(), job.scene.c_str());
+                job.chunks.size(), Printable(job.scene).c_str());
     std::printf("Job file %s (the batch script and one log a chunk beside it)\n",
-                job.File().c_str());
+                Printable(job.File()).c_str());
     std::printf("Follow it with: tempomark farm status %ld (or farm wait)\n",
                 job.submissions.back().slurmJob);
     return 0;

@@ -30,7 +30,7 @@ int Run(const GlobalOptions& global) {
         return code;
     }
     const uint32_t v = plugin->Version();
-    std::printf("Plug-in:     %s\n", plugin->Path().c_str());
+    std::printf("Plug-in:     %s\n", Printable(plugin->Path()).c_str());
     std::printf("Description: %s\n", Printable(plugin->Description()).c_str());
     std::printf("Version:     0x%08X (%u.%u.%u)\n", v, v >> 16, (v >> 8) & 0xFF, v & 0xFF);
     std::printf("Classes:     %zu\n", plugin->Classes().size());
@@ -43,7 +43,7 @@ int Run(const GlobalOptions& global) {
         std::string error;
         FilterPtr f = plugin->CreateFilter(c.idFirst, c.idSecond, error);
         if (!f) {
-            std::printf("  (no filter: %s)\n", error.c_str());
+            std::printf("  (no filter: %s)\n", Printable(error).c_str());
             continue;
         }
         const auto text = [](const char* s) {

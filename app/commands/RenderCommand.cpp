@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <optional>
 #include <sched.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -33,9 +34,10 @@ namespace tempomark {
 namespace {
 
 struct RenderArgs {
-    std::string scene, input, output, frames, outputDir;
+    std::string scene, input, output, outputDir, part, compression;
+    std::optional<std::string> frames; // given, even empty
     int jobs = 0;
-    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false;
+    bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false, strict = false;
     std::optional<std::string> rate; // a burn without a scene
     int filter = 1;
     FilterSettings settings;
@@ -175,7 +177,7 @@ std::string Resolve(const std::string& pattern, const fs::path& base) {
 // Notes are for people reading along; -q leaves them out.
 void Note(const RenderArgs& a, const std::string& note) {
     if (!a.quiet) {
-        std::fprintf(stderr, "tempomark: note: %s\n", note.c_str());
+        std::fprintf(stderr, "tempomark: note: %s\n", Printable(note).c_str());
     }
 }
 
@@ -199,8 +201,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
                                     "rate with `scene set --rate`");
     }
     std::vector<int> frames;
-    if (!a.frames.empty()) {
-        auto list = ParseFrameList(a.frames, error);
+    if (a.frames) {
+        auto list = ParseFrameList(*a.frames, error);
         if (!list) {
             return Complain(kExitUsage, error);
         }
@@ -247,7 +249,10 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     }
     std::shared_ptr<FrameSource> source;
     if (!o.input.empty()) {
-        source = OpenSource(o.input, workers, error);
+        ReadOptions reading;
+        reading.part = a.part;
+        reading.memoryLimit = FrameMemoryLimit(workers);
+        source = OpenSource(o.input, workers, error, reading);
         if (!source) {
             return Complain(IsMovieFile(o.input) ? kExitFailed : kExitUsage, error);
         }
@@ -258,6 +263,20 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         if (frames.empty()) {
             return Complain(kExitFailed, "no input frames match \"" + o.input +
                                              "\"; give the range with --frames");
+        }
+        // A sequence is its whole range: a hole in it is a missing frame, not a shorter job.
+        if (!IsMovieFile(o.input)) {
+            const int first = frames.front(), last = frames.back();
+            if ((long long)last - first >= 10'000'000) {
+                return Complain(kExitUsage,
+                                "the frames of \"" + o.input + "\" found on disk run from " +
+                                    std::to_string(first) + " to " + std::to_string(last) +
+                                    "; give the frames to render with --frames");
+            }
+            frames.clear();
+            for (long long f = first; f <= last; ++f) {
+                frames.push_back(int(f));
+            }
         }
     }
     // A scene without filters passes frames through and needs no plug-in.
@@ -289,8 +308,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         }
     }
     if (frames.empty()) {
-        for (int f = scene.firstFrame; f <= scene.lastFrame; ++f) {
-            frames.push_back(f);
+        for (long long f = scene.firstFrame; f <= scene.lastFrame; ++f) {
+            frames.push_back(int(f));
         }
     }
     if (const std::string why = CheckFramesFit(scene.frameRate, frames); !why.empty()) {
@@ -377,6 +396,9 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     o.encoderThreads = a.jobs; // -j given: the encoder's threads too
     o.overwrite = a.overwrite;
     o.keepGoing = a.keepGoing;
+    o.part = a.part;
+    o.compression = a.compression;
+    o.strict = a.strict;
     o.quiet = a.quiet;
     o.progress = !a.quiet && isatty(STDERR_FILENO);
     o.cancel = &cancelRequested;
@@ -385,10 +407,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         resumed = SkipCompleteOutputs(o);
         if (!a.quiet) {
             for (const auto& [frame, why] : resumed.redo) {
-                std::fprintf(stderr,
-                             "tempomark: frame %d: the output is incomplete (%s); "
-                             "rendering it again\n",
-                             frame, why.c_str());
+                Complain(0, "frame " + std::to_string(frame) + ": the output is incomplete (" +
+                                why + "); rendering it again");
             }
             if (resumed.temporariesRemoved > 0) {
                 std::fprintf(stderr,
@@ -406,11 +426,38 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         }
     }
 
+    // Whatever this job does next, what killed jobs left half-written goes.
+    for (const std::string& said : ClearStaleTemporaries(o)) {
+        if (!a.quiet || said.rfind("cannot", 0) == 0) {
+            Complain(0, said);
+        }
+    }
+
     SetHostTime(scene);
     std::vector<FilterPtr> filters;
     if (plugin && !BindScene(scene, *plugin, filters, error)) {
         return Complain(kExitUsage,
                         (a.scene.empty() ? std::string("scene") : a.scene) + ": " + error);
+    }
+    if (const std::string why = CheckRenderOptions(o); !why.empty()) {
+        return Complain(kExitUsage, why);
+    }
+    // Holes in the input are told before any work, and stop the job unless asked to go on.
+    if (const std::vector<int> missing = MissingInputFrames(o); !missing.empty()) {
+        Complain(kExitFailed, std::to_string(missing.size()) + " input frame" +
+                                  (missing.size() == 1 ? " is" : "s are") + " missing from \"" +
+                                  o.input + "\": " + FrameRuns(missing) +
+                                  (o.keepGoing ? " (skipped)" : ""));
+        if (!o.keepGoing) {
+            return Complain(kExitFailed,
+                            "no frame rendered; --keep-going renders the frames that are there");
+        }
+        const std::set<int> gone(missing.begin(), missing.end());
+        std::erase_if(o.frames, [&](int f) { return gone.count(f) != 0; });
+        o.missingSkipped = int(missing.size());
+        if (o.frames.empty()) {
+            return Complain(kExitFailed, "no input frame is there to render");
+        }
     }
     if (const std::string why = CheckRenderPlan(o); !why.empty()) {
         return Complain(kExitFailed, why);
@@ -451,10 +498,10 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     const RenderResult r = RunRender(o, chain);
     filters.clear();
     if (r.exitCode == 0 && !a.quiet && movieOut) {
-        std::printf("Rendered %d frames to %s\n", r.stats.written, o.output.c_str());
+        std::printf("Rendered %d frames to %s\n", r.stats.written, Printable(o.output).c_str());
     } else if (r.exitCode == 0 && !a.quiet) {
         std::printf("Rendered %d frames to %s", r.stats.written,
-                    fs::path(o.output).parent_path().string().c_str());
+                    Printable(fs::path(o.output).parent_path().string()).c_str());
         if (!resumed.complete.empty()) {
             std::printf("; %zu were complete already", resumed.complete.size());
         }
@@ -497,6 +544,16 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
                        "24); 23.976, 24000/1001, 29.97 ... count as 24, 30 ... non-drop");
     AddFilterOption(*render, a->filter);
     AddFilterSettingsOptions(*render, a->settings);
+    render->add_option("--part", a->part,
+                       "The part of multi-part EXR and TIFF inputs that gets the stamp: its name "
+                       "or its number from 1 (default: the first with colour channels); the "
+                       "others are copied as they are");
+    render->add_option("--compression", a->compression,
+                       "Compression of the outputs (zip, piz, dwaa:45, lzw, ...; default: the "
+                       "input's, or a lossless one when the input's is lossy)");
+    render->add_flag("--strict", a->strict,
+                     "Refuse a frame that would lose values on the way out (a type or format "
+                     "that cannot hold them, a lossy compression) instead of warning");
     render->add_option("--codec", a->movie.codec,
                        "A movie output's codec: prores (ProRes 422 HQ, .mov's default), h264 "
                        "(.mp4's), dnxhr (DNxHR HQ) or ffv1 (lossless, .mkv's)");

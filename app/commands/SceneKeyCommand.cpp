@@ -3,6 +3,7 @@
 #include "app/commands/Command.h"
 
 #include "app/FrameTime.h"
+#include "app/SceneBinding.h"
 #include "app/TimecodeRecord.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@ int Run(const SceneKeyArgs& a) {
     SceneFilter* f = PickFilter(*s, a.filter, path, error);
     if (f == nullptr) {
         return Complain(kExitUsage, error);
+    }
+    if (!CheckTimecodeTracks(*f, error)) {
+        return Complain(kExitUsage, a.path + ": filter " + std::to_string(a.filter) + ": " + error);
     }
     SceneTrack* t = FindTrack(*f, a.track);
     if (t == nullptr) {

@@ -3,6 +3,8 @@
 // input's files when they are not given.
 #include "app/commands/Command.h"
 
+#include "app/TextParsers.h"
+
 #include "app/FrameTime.h"
 #include "app/RenderJob.h"
 #include "app/SceneBinding.h"
@@ -102,9 +104,9 @@ int Run(const SceneNewArgs& a, const GlobalOptions& global) {
         return Complain(kExitFailed, error);
     }
     for (const std::string& n : notes) {
-        std::fprintf(stderr, "tempomark: note: %s\n", n.c_str());
+        std::fprintf(stderr, "tempomark: note: %s\n", Printable(n).c_str());
     }
-    std::printf("Created %s:\n%s", path.c_str(), DescribeScene(s).c_str());
+    std::printf("Created %s:\n%s", Printable(path).c_str(), DescribeScene(s).c_str());
     PrintWarnings(SceneWarnings(s));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/commands/Command.h"
 
 #include "app/FrameTime.h"
+#include "app/SceneBinding.h"
 
 namespace tempomark {
 
@@ -23,8 +24,14 @@ int Run(const SceneSetArgs& a) {
         return Complain(kExitUsage, error);
     }
     const Scene before = *s;
-    if (a.plain.Any() && PickFilter(*s, a.filter, path, error) == nullptr) {
+    SceneFilter* picked = nullptr;
+    if (a.plain.Any() && (picked = PickFilter(*s, a.filter, path, error)) == nullptr) {
         return Complain(kExitUsage, error);
+    }
+    // Values are written in the track's kind: a track the filter would read
+    // as another kind is refused before anything is saved.
+    if (picked != nullptr && !CheckTimecodeTracks(*picked, error)) {
+        return Complain(kExitUsage, path + ": filter " + std::to_string(a.filter) + ": " + error);
     }
     std::vector<std::string> notes;
     if (!ApplySceneSettings(a.scene, *s, error, &notes)) {

@@ -5,6 +5,7 @@
 #include "app/SceneBinding.h"
 #include "app/SetupScript.h"
 #include "app/SnapshotFile.h"
+#include "app/TextParsers.h"
 
 #include <tempohost/BitmapManager.h>
 
@@ -124,7 +125,7 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
                                                  "left as it was");
     }
     for (const std::string& w : run.warnings) {
-        std::fprintf(stderr, "tempomark: warning: %s\n", w.c_str());
+        std::fprintf(stderr, "tempomark: warning: %s\n", Printable(w).c_str());
     }
     // Cancel keeps the record, but edits already made to tracks stay: save either way.
     SceneFilter& entry = scene.filters[size_t(a.filter - 1)];
@@ -139,8 +140,8 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
     if (!SaveScene(a.scene, scene, error)) {
         return Complain(kExitFailed, error);
     }
-    std::printf("%s; saved %s\n", DescribeSetupEnd(run, before, entry).c_str(),
-                AbsolutePath(a.scene).c_str());
+    std::printf("%s; saved %s\n", Printable(DescribeSetupEnd(run, before, entry)).c_str(),
+                Printable(AbsolutePath(a.scene)).c_str());
     if (!a.snapshot.empty()) {
         if (!pictured) {
             return Complain(kExitFailed, "the setup dialog could not be painted");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using tempomark::FramePattern;
 using tempomark::ParseFrameList;
 
@@ -20,6 +22,8 @@ TEST(FramePattern, NamesFramesInEachNotation) {
         {"shot.####.tif", -3, "shot.-003.tif"},
         {"100%.####.png", 1, "100%.0001.png"},
         {"still.png", 5, "still.png"},
+        {"wide.##########.exr", -2147483647, "wide.-2147483647.exr"},
+        {"wide.%010d.exr", 2147483647, "wide.2147483647.exr"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -31,10 +35,18 @@ TEST(FramePattern, NamesFramesInEachNotation) {
 
 TEST(FramePattern, RefusesPatternsItCannotName) {
     for (const char* bad :
-         {"", "a.##.b.##.exr", "a.%04d.%04d.exr", "a.####.%04d.exr", "a.%4d.exr"}) {
+         {"", "a.##.b.##.exr", "a.%04d.%04d.exr", "a.####.%04d.exr", "a.%4d.exr", "f.##.##.png"}) {
         std::string error;
         EXPECT_FALSE(FramePattern::Parse(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
+    }
+    // A field wider than any frame number would give every frame one name.
+    for (const std::string& wide :
+         {"o." + std::string(40, '#') + ".png", std::string("o.###########.png"),
+          std::string("o.%011d.png"), std::string("o.%0999d.png")}) {
+        std::string error;
+        EXPECT_FALSE(FramePattern::Parse(wide, error)) << wide;
+        EXPECT_NE(error.find("a frame number has at most 10"), std::string::npos) << error;
     }
 }
 
@@ -60,5 +72,33 @@ TEST(FrameList, ReadsRangesStepsAndLists) {
         std::string error;
         EXPECT_FALSE(ParseFrameList(bad, error)) << bad;
         EXPECT_NE(error.find("frame"), std::string::npos) << bad << ": " << error;
+    }
+}
+
+TEST(FrameList, ExtremesAreCountedWithoutOverflow) {
+    struct Case {
+        const char* text;
+        std::vector<int> frames; // empty: refused
+    } cases[] = {
+        {"1-5x9223372036854775807", {1}},
+        {"-100000000-100000000x200000000", {-100000000, 100000000}},
+        {"100000000", {100000000}},
+        {"100000001", {}},
+        {"1-5x9223372036854775808", {}},
+        {"9223372036854775807", {}},
+        {"-9223372036854775808--9223372036854775807", {}},
+        {"-100000000-100000000", {}}, // too many frames
+        {"1-9000000,9000001-12000000", {}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto frames = ParseFrameList(c.text, error);
+        if (c.frames.empty()) {
+            EXPECT_FALSE(frames) << c.text;
+            EXPECT_FALSE(error.empty()) << c.text;
+        } else {
+            ASSERT_TRUE(frames) << c.text << ": " << error;
+            EXPECT_EQ(*frames, c.frames) << c.text;
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -154,5 +155,48 @@ TEST(FramePipeline, KeepsReadingWhenEveryFrameInFlightAwaitsItsWrite) {
         };
         const PipelineStats s = RunPipeline(job);
         EXPECT_EQ(s.written, 120) << workers;
+    }
+}
+
+TEST(FramePipeline, AReadOrWriteThatDoesNotEndIsTold) {
+    for (bool reading : {true, false}) {
+        Recorder r;
+        Pipeline job = Job(r, 6, 2);
+        std::mutex gate;
+        std::condition_variable opened;
+        bool open = false;
+        const auto hang = [&] {
+            std::unique_lock lock(gate);
+            opened.wait(lock, [&] { return open; });
+        };
+        const auto decode = job.decode;
+        const auto encode = job.encode;
+        if (reading) {
+            job.decode = [&, decode](int frame, Frame& out, std::string& e) {
+                if (frame == 103) {
+                    hang();
+                }
+                return decode(frame, out, e);
+            };
+        } else {
+            job.encode = [&, encode](int frame, const Frame& f, std::string& e) {
+                if (frame == 102) {
+                    hang();
+                }
+                return encode(frame, f, e);
+            };
+        }
+        job.stallSeconds = 0.2;
+        std::vector<std::pair<int, bool>> told;
+        job.stalled = [&](int frame, bool isRead, double seconds) {
+            EXPECT_GT(seconds, 0.2);
+            told.emplace_back(frame, isRead);
+            std::lock_guard lock(gate); // the host would end here; the test lets it finish
+            open = true;
+            opened.notify_all();
+        };
+        const PipelineStats s = RunPipeline(job);
+        EXPECT_EQ(s.written, 6);
+        EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{reading ? 103 : 102, reading}}));
     }
 }

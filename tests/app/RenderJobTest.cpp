@@ -149,3 +149,46 @@ TEST(RenderJob, PlansThatWouldLoseDataAreRefusedBeforeAnyFrame) {
     EXPECT_EQ(FindFrames(*FramePattern::Parse(dir / "a.#.png", error)),
               (std::vector<int>{1, 2, 3}));
 }
+
+TEST(RenderJob, MissingInputFramesAreFoundFromOneListing) {
+    TempDir dir;
+    std::string error;
+    for (int f : {1, 2, 4, 9}) {
+        ASSERT_TRUE(WriteFrame(dir / ("s." + std::to_string(f) + ".png"),
+                               Noise(PixelType::UInt8, 3, f), false, error));
+    }
+    RenderOptions o;
+    o.input = dir / "s.#.png";
+    for (int f = 1; f <= 2'000'000; ++f) {
+        o.frames.push_back(f);
+    }
+    const std::vector<int> missing = MissingInputFrames(o);
+    EXPECT_EQ(missing.size(), 2'000'000u - 4);
+    EXPECT_EQ(missing.front(), 3);
+    EXPECT_EQ(FrameRuns(missing), "3, 5-8, 10-2000000");
+    EXPECT_EQ(FrameRuns({7, 1, 2, 3, 5, 9, 11, 13, 15, 17, 19, 21, 30}),
+              "1-3, 5, 7, 9, 11, 13, 15, 17 and 3 more");
+    o.frames = {4, 9, 1};
+    EXPECT_TRUE(MissingInputFrames(o).empty());
+    o.input.clear(); // synthetic frames are never missing
+    o.frames = {5};
+    EXPECT_TRUE(MissingInputFrames(o).empty());
+}
+
+TEST(RenderJob, PlansTheFiltersOrTheMemoryCannotHoldAreRefused) {
+    TempDir dir;
+    RenderOptions o;
+    o.output = dir / "o.##########.png";
+    o.jobFirstFrame = -2147483647;
+    o.frames = {0, 2147483647};
+    EXPECT_EQ(CheckRenderPlan(o), "frame 2147483647 lies 4294967294 frames from the scene's "
+                                  "first frame, more than the filters can count");
+    o.jobFirstFrame = 0;
+    o.frames = {1};
+    o.width = o.height = 65535; // the largest a scene allows
+    o.workers = 1;
+    EXPECT_NE(CheckRenderPlan(o).find("frames of 65535x65535 pixels need 44 GB of memory each"),
+              std::string::npos)
+        << CheckRenderPlan(o);
+    EXPECT_TRUE(dir.Files().empty());
+}

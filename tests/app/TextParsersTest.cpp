@@ -133,3 +133,31 @@ TEST(TextParsers, NameWordsAndBytesBack) {
     EXPECT_EQ(HexWord(0), "0x00000000");
     EXPECT_EQ(Printable(std::string("a\x1b[2J\x7f\nb")), "a\\x1B[2J\\x7F\\x0Ab");
 }
+
+TEST(Printable, EscapesControlsAndBytesThatAreNotText) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain v=1", "plain v=1"},
+        {"a\x1b[31mb", "a\\x1B[31mb"},
+        {"\x9b"
+         "31m",
+         "\\x9B31m"}, // C1 CSI as a lone byte
+        {"\xc2\x9b"
+         "31m",
+         "\\xC2\\x9B31m"}, // and as UTF-8 U+009B
+        {"Gr\xc3\xb6\xc3\x9f"
+         "e",
+         "Gr\xc3\xb6\xc3\x9f"
+         "e"}, // UTF-8 text passes
+        {"Gr\xf6\xdf"
+         "e",
+         "Gr\\xF6\\xDFe"}, // code page 1252 bytes are not UTF-8
+        {"\x7f\n", "\\x7F\\x0A"},
+        {"\xe2\x82", "\\xE2\\x82"}, // cut short
+        {"\xc0\xaf", "\\xC0\\xAF"}, // overlong
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Printable(c.in), c.out) << c.in;
+    }
+}

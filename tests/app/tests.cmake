@@ -21,7 +21,20 @@ add_executable(test_app_e2e ${app_e2e_sources})
 target_include_directories(test_app_e2e PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(test_app_e2e PRIVATE tempomark_app GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_app_e2e PRIVATE
-    TEMPOMARK_INSTALLED="${app_install_prefix}/${CMAKE_INSTALL_BINDIR}/tempomark")
+    TEMPOMARK_INSTALLED="${app_install_prefix}/${CMAKE_INSTALL_BINDIR}/tempomark"
+    TEMPOMARK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/app")
 gtest_discover_tests(test_app_e2e DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS app FIXTURES_REQUIRED app_installed
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
+
+# A full disk, on a small file system the test mounts itself: as root (CI) it
+# runs, elsewhere it reports itself skipped.
+add_executable(test_app_disk ${CMAKE_CURRENT_LIST_DIR}/disk/FullDiskTest.cpp)
+target_include_directories(test_app_disk PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(test_app_disk PRIVATE tempomark_app GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_app_disk PRIVATE
+    TEMPOMARK_INSTALLED="${app_install_prefix}/${CMAKE_INSTALL_BINDIR}/tempomark")
+add_test(NAME app_full_disk COMMAND test_app_disk)
+set_tests_properties(app_full_disk PROPERTIES SKIP_RETURN_CODE 77 LABELS app
+                     FIXTURES_REQUIRED app_installed
                      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")

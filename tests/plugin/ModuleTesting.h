@@ -1,7 +1,7 @@
 // Helpers for tests that load modules as a host does.
 #pragma once
 
-#include <windows.h>
+#include "plugin/PluginLibrary.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -13,11 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// An export as the function type the caller knows it by.
-template <typename F> F ExportOf(HMODULE module, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 // Whether the dynamic loader still has the file mapped.
 inline bool IsMapped(const char* path) {

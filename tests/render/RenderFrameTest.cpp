@@ -3,6 +3,7 @@
 #include "host/TrackViewNode.h"
 #include "render/ColorEncoding.h"
 #include "render/StampCanvas.h"
+#include "StampTextDrawing.h"
 
 #include <tempohost/Control.h>
 #include <tempohost/Interface.h>
@@ -258,8 +259,11 @@ TEST(RenderFrame, AnimatedJobMovesGrowsAndRecoloursTheStampFrameByFrame) {
         EXPECT_EQ(config.posX, 10 * index) << index;
         EXPECT_EQ(box.left, 10 * index) << index;
         EXPECT_EQ(box.top, 3) << index;
-        EXPECT_EQ(box.bottom - box.top, config.logFont.lfHeight) << index; // cy + 1 rows
         EXPECT_EQ(config.logFont.lfHeight, LONG(config.fontSize)) << index;
+        char text[32];
+        std::snprintf(text, sizeof text, "00:00:%02d:%02d", index / 30, index % 30);
+        // The box covers the text's extent and one row more.
+        EXPECT_EQ(box.bottom - box.top, canvastest::ExtentOf(text, config.logFont).cy) << index;
 
         // The text colour, cut to 8 bits on the way in.
         const float t = float(index) / 47.0f;
@@ -268,8 +272,6 @@ TEST(RenderFrame, AnimatedJobMovesGrowsAndRecoloursTheStampFrameByFrame) {
         const BMM_Color_64 ink = ColorToPixel64(Color(ColorToPacked(config.textColor)));
         EXPECT_NE(std::find(pixels.begin(), pixels.end(), ink), pixels.end()) << index;
 
-        char text[32];
-        std::snprintf(text, sizeof text, "00:00:%02d:%02d", index / 30, index % 30);
         EXPECT_EQ(pixels, Expected(config, text, width, height)) << index;
     }
 }

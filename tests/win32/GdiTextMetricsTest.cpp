@@ -13,22 +13,51 @@ namespace {
 
 using namespace gditest;
 
-TEST(GdiTextMetrics, PositiveHeightIsTheCellHeight) {
-    for (LONG h : {1, 8, 13, 16, 28, 48, 100, 333}) {
-        const TEXTMETRICA tm = ScreenFont(Font(h)).Metrics();
-        EXPECT_EQ(tm.tmHeight, h);
-        EXPECT_EQ(tm.tmAscent + tm.tmDescent, h);
-        EXPECT_GE(tm.tmInternalLeading, 0) << h;
+// As Win32 gives them (measured through Wine's GDI): a positive height asks
+// for the cell and gets the whole pixels an em whose rounded cell is no
+// taller; a negative one is the em. Ascent, descent and the leadings are each
+// rounded from font units at that em, so the cell can come out a pixel off
+// the height asked for (33 gives 32, 40 gives 41), and the internal leading
+// is the font's own, not the cell less the em.
+TEST(GdiTextMetrics, HeightsGiveTheCellAndLeadingsGdiRoundsThemTo) {
+    struct Case {
+        const char* face;
+        LONG height;
+        LONG cell, ascent, descent, internal, external;
+    } cases[] = {
+        {"Arial", 1, 1, 1, 0, 0, 0},
+        {"Arial", 8, 7, 6, 1, 1, 0},
+        {"Arial", 13, 14, 11, 3, 1, 0},
+        {"Arial", 14, 14, 11, 3, 1, 0},
+        {"Arial", 28, 28, 23, 5, 3, 1},
+        {"Arial", 33, 32, 26, 6, 3, 1},
+        {"Arial", 40, 41, 33, 8, 4, 1},
+        {"Arial", 52, 52, 42, 10, 5, 2},
+        {"Arial", 100, 100, 81, 19, 10, 3},
+        {"Arial", -8, 9, 7, 2, 1, 0},
+        {"Arial", -12, 14, 11, 3, 1, 0},
+        {"Arial", -37, 41, 33, 8, 4, 1},
+        {"Arial", -48, 53, 43, 10, 6, 2},
+        {"Arial", -100, 112, 91, 21, 12, 3},
+        {"Liberation Serif", 18, 17, 14, 3, 2, 1},
+        {"Liberation Mono", -21, 23, 17, 6, 3, 0},
+    };
+    for (const Case& c : cases) {
+        const TEXTMETRICA tm = ScreenFont(Font(c.height, c.face)).Metrics();
+        EXPECT_EQ(tm.tmHeight, c.cell) << c.face << " " << c.height;
+        EXPECT_EQ(tm.tmAscent, c.ascent) << c.face << " " << c.height;
+        EXPECT_EQ(tm.tmDescent, c.descent) << c.face << " " << c.height;
+        EXPECT_EQ(tm.tmInternalLeading, c.internal) << c.face << " " << c.height;
+        EXPECT_EQ(tm.tmExternalLeading, c.external) << c.face << " " << c.height;
     }
 }
 
-TEST(GdiTextMetrics, NegativeHeightIsTheCharacterHeight) {
-    for (LONG h : {-8, -12, -20, -48, -100}) {
-        const TEXTMETRICA tm = ScreenFont(Font(h)).Metrics();
-        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -h);
-        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
-        EXPECT_GT(tm.tmHeight, -h); // Liberation Sans' cell is larger than its em
-    }
+TEST(GdiTextMetrics, WidthsAreTheAverageAndTheBoundingBoxAtTheEm) {
+    // Liberation Sans at 36 pixels an em: xAvgCharWidth 1187 and a bounding
+    // box 3780 units wide, of 2048.
+    const TEXTMETRICA tm = ScreenFont(Font(-36)).Metrics();
+    EXPECT_EQ(tm.tmAveCharWidth, 21);
+    EXPECT_EQ(tm.tmMaxCharWidth, 66);
 }
 
 TEST(GdiTextMetrics, LiberationSansMetricsAtTwentyEightPixels) {

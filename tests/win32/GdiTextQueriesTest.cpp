@@ -15,28 +15,44 @@ namespace {
 
 using namespace gditest;
 
+// The black box is the hinted outline's box rounded out to whole pixels and
+// cut to the cell, as Win32 reports it (measured through Wine's GDI): the
+// bar of '|' reaches 9 pixels below the baseline, and is cut at the descent, 8.
+TEST(GdiTextQueries, BlackBoxesAreTheOutlinesRoundedOutAndCutToTheCell) {
+    struct Case {
+        char c;
+        UINT width, height;
+        LONG x, y;
+    } cases[] = {{'A', 27, 28, 0, 28}, {'0', 20, 28, 1, 28}, {'l', 4, 29, 2, 29},
+                 {'|', 5, 37, 3, 29},  {'W', 40, 28, 0, 28}, {'.', 5, 4, 3, 4}};
+    ScreenFont f(Font(-40));
+    for (const Case& c : cases) {
+        GLYPHMETRICS gm{};
+        const std::vector<unsigned char> bits = f.Bitmap(UINT(c.c), gm);
+        EXPECT_EQ(gm.gmBlackBoxX, c.width) << c.c;
+        EXPECT_EQ(gm.gmBlackBoxY, c.height) << c.c;
+        EXPECT_EQ(gm.gmptGlyphOrigin.x, c.x) << c.c;
+        EXPECT_EQ(gm.gmptGlyphOrigin.y, c.y) << c.c;
+    }
+}
+
 TEST(GdiTextQueries, BitmapRowsArePaddedToFourBytesMostSignificantBitLeftmost) {
     ScreenFont f(Font(-40));
     for (char c : std::string("A0l|W.")) {
         GLYPHMETRICS gm{};
         const std::vector<unsigned char> bits = f.Bitmap(UINT(c), gm);
         ASSERT_EQ(bits.size(), Stride(gm) * gm.gmBlackBoxY) << c;
-        bool leftColumn = false, rightColumn = false, topRow = false, bottomRow = false;
         for (size_t y = 0; y < gm.gmBlackBoxY; ++y) {
-            for (size_t x = 0; x < Stride(gm) * 8; ++x) {
-                if (x >= gm.gmBlackBoxX) {
-                    ASSERT_FALSE(Bit(bits, gm, x, y)) << c << " padding at " << x << "," << y;
-                    continue;
-                }
-                const bool set = Bit(bits, gm, x, y);
-                leftColumn |= set && x == 0;
-                rightColumn |= set && x + 1 == gm.gmBlackBoxX;
-                topRow |= set && y == 0;
-                bottomRow |= set && y + 1 == gm.gmBlackBoxY;
+            for (size_t x = gm.gmBlackBoxX; x < Stride(gm) * 8; ++x) {
+                ASSERT_FALSE(Bit(bits, gm, x, y)) << c << " padding at " << x << "," << y;
             }
         }
-        // The black box is tight: ink touches all four of its edges.
-        EXPECT_TRUE(leftColumn && rightColumn && topRow && bottomRow) << c;
+    }
+    // The stem of 'l' fills its 4 columns: the first 4 bits of every row.
+    GLYPHMETRICS gm{};
+    const std::vector<unsigned char> stem = f.Bitmap('l', gm);
+    for (size_t y = 0; y < gm.gmBlackBoxY; ++y) {
+        EXPECT_EQ(stem[y * Stride(gm)], 0xF0) << "row " << y;
     }
 }
 

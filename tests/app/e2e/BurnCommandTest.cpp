@@ -225,15 +225,15 @@ TEST(BurnCommand, FromPlateStampsThePlatesOwnTimecodesOnExrAndDpx) {
             Write(w, Name("plate", f, c.ext), plate);
         }
         const std::string in = std::string(" -i plate.####.") + c.ext + " --size 16 ";
-        MustRun(w, "render -q" + in + "-o a/o.####.png --start from-plate");
-        MustRun(w, "render -q" + in + "-o b/o.####.png --start 01:02:03:04 --fps " +
+        MustRun(w, "render -q" + in + "-o a/o.####." + c.ext + " --start from-plate");
+        MustRun(w, "render -q" + in + "-o b/o.####." + c.ext + " --start 01:02:03:04 --fps " +
                        std::to_string(c.rate));
-        MustRun(w, "render -q" + in + "-o c/o.####.png --start 01:02:03:05 --fps " +
+        MustRun(w, "render -q" + in + "-o c/o.####." + c.ext + " --start 01:02:03:05 --fps " +
                        std::to_string(c.rate));
         for (int f = 1001; f <= 1004; ++f) {
-            EXPECT_EQ(Pixels(w / Name("a/o", f, "png")), Pixels(w / Name("b/o", f, "png")))
+            EXPECT_EQ(Pixels(w / Name("a/o", f, c.ext)), Pixels(w / Name("b/o", f, c.ext)))
                 << c.ext << " " << f;
-            EXPECT_NE(Pixels(w / Name("a/o", f, "png")), Pixels(w / Name("c/o", f, "png")))
+            EXPECT_NE(Pixels(w / Name("a/o", f, c.ext)), Pixels(w / Name("c/o", f, c.ext)))
                 << c.ext << " " << f;
         }
         // A plate whose own time code jumps is told, by frame; the stamp counts on.
@@ -242,14 +242,14 @@ TEST(BurnCommand, FromPlateStampsThePlatesOwnTimecodesOnExrAndDpx) {
         std::string error;
         ASSERT_TRUE(WriteFrame(w / Name("plate", 1003, c.ext), jump, true, error)) << error;
         const CommandResult r =
-            Tempomark(w.dir, "render -q" + in + "-o d/o.####.png --start from-plate");
+            Tempomark(w.dir, "render -q" + in + "-o d/o.####." + c.ext + " --start from-plate");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.err.find("warning: frame 1003: the plate's own time code 05:00:00:00 does "
                              "not follow on from its first frame's 01:02:03:04 (here "
                              "01:02:03:06)"),
                   std::string::npos)
             << c.ext << ": " << r.err;
-        EXPECT_EQ(r.err.find("frame 1002"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("frame 1002: the plate"), std::string::npos) << r.err;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "e2e/Workspace.h"
 #include "TempDir.h"
 #include "TestFrames.h"
+#include "WriterProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -97,18 +98,32 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
         std::string message;
         std::vector<std::string> outputs; // what out/ holds afterwards
     } cases[] = {
+        // Holes are found before any work: nothing is rendered, or with
+        // --keep-going everything else is.
         {"missing input",
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q -j 1 -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"WORK/plate.0002.png\": no such file",
-         {"out/o.0001.png"}},
+         "1 input frame is missing from \"WORK/plate.####.png\": 2\ntempomark: no frame rendered",
+         {}},
         {"missing input, keep going",
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q --keep-going -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"WORK/plate.0002.png\": no such file (skipped)",
+         "1 input frame is missing from \"WORK/plate.####.png\": 2 (skipped)",
          {"out/o.0001.png", "out/o.0003.png"}},
+        {"hole in a sequence found on disk",
+         [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
+         "render -q -i plate.####.png -o out/o.####.png",
+         1,
+         "1 input frame is missing from \"WORK/plate.####.png\": 2",
+         {}},
+        {"frames that do not exist",
+         [](const Workspace&) {},
+         "render s.json -q --frames 1-999999 -i plate.####.png -o out/o.####.png",
+         1,
+         "999996 input frames are missing from \"WORK/plate.####.png\": 4-999999",
+         {}},
         {"truncated input",
          [](const Workspace& w) {
              fs::resize_file(w / "plate.0003.png", fs::file_size(w / "plate.0003.png") / 2);
@@ -165,6 +180,133 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          "render s.json -q --frames 3-1 -i plate.####.png -o out/o.####.png",
          2,
          "the range ends before it starts",
+         {}},
+        {"empty frame list",
+         [](const Workspace&) {},
+         "render s.json -q --frames '' -i plate.####.png -o out/o.####.png",
+         2,
+         "the frame list is empty",
+         {}},
+        {"a step past every frame",
+         [](const Workspace&) {},
+         "render s.json -q --frames 1-3x9223372036854775807 -i plate.####.png -o out/o.####.png",
+         0,
+         "",
+         {"out/o.0001.png"}},
+        {"frame list beyond 64 bits",
+         [](const Workspace&) {},
+         "render s.json -q --frames 1-99999999999999999999 -i plate.####.png -o out/o.####.png",
+         2,
+         "expected a frame number or a range",
+         {}},
+        {"two frame fields",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o 'out/f.##.##.png'",
+         2,
+         "the file pattern \"WORK/out/f.##.##.png\" has more than one frame field",
+         {}},
+        {"a frame field too wide for a frame number",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o out/o.########################################.png",
+         2,
+         "has a frame field of 40 digits; a frame number has at most 10",
+         {}},
+        {"a 250-byte output name",
+         [](const Workspace&) {},
+         "render s.json -q -i plate.####.png -o out/" + std::string(241, 'n') + ".####.png",
+         0,
+         "",
+         {"out/" + std::string(241, 'n') + ".0001.png",
+          "out/" + std::string(241, 'n') + ".0002.png",
+          "out/" + std::string(241, 'n') + ".0003.png"}},
+        {"a name longer than the file system takes",
+         [](const Workspace&) {},
+         "render s.json -q -j 1 -i plate.####.png -o out/" + std::string(247, 'n') + ".####.png",
+         1,
+         "frame 1: cannot write \"WORK/out/" + std::string(247, 'n') +
+             ".0001.png\": File name too long",
+         {}},
+        {"truncated 10-bit DPX",
+         [](const Workspace& w) {
+             for (int f = 1; f <= 3; ++f) {
+                 const std::string path = w / ("plate.000" + std::to_string(f) + ".dpx");
+                 OIIO::ImageSpec spec(64, 40, 3, OIIO::TypeDesc::UINT16);
+                 spec.attribute("oiio:BitsPerSample", 10);
+                 auto out = OIIO::ImageOutput::create(path);
+                 const std::vector<uint16_t> v(64 * 40 * 3, 0x5A5A);
+                 ASSERT_TRUE(out->open(path, spec) &&
+                             out->write_image(OIIO::TypeDesc::UINT16, v.data()));
+                 out->close();
+             }
+             fs::resize_file(w / "plate.0002.dpx", fs::file_size(w / "plate.0002.dpx") - 100);
+             fs::resize_file(w / "plate.0003.dpx", 2048); // the header alone
+         },
+         "render s.json -q --keep-going -i plate.####.dpx -o out/o.####.dpx",
+         1,
+         "frame 2: cannot read \"WORK/plate.0002.dpx\": the file is cut short: 64x40 pixels of "
+         "10-bit "
+         "DPX data from byte 8192 needs 18432 bytes, the file has 18332 (skipped)\ntempomark: "
+         "frame "
+         "3: cannot read \"WORK/plate.0003.dpx\": the file is cut short",
+         {"out/o.0001.dpx"}},
+        {"a tiny PNG claiming 20000x20000 pixels",
+         [](const Workspace& w) {
+             fs::copy_file(TEMPOMARK_TEST_DATA "/claims-20000x20000.png", w / "plate.0002.png",
+                           fs::copy_options::overwrite_existing);
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"WORK/plate.0002.png\": the header claims 20000x20000 pixels (1.1 "
+         "GB "
+         "of pixel data), more than a png file of 68 bytes can hold",
+         {"out/o.0001.png"}},
+        {"a FIFO named like a frame",
+         [](const Workspace& w) {
+             fs::remove(w / "plate.0002.png");
+             mkfifo((w / "plate.0002.png").c_str(), 0600);
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"WORK/plate.0002.png\": it is a FIFO, not an image file",
+         {"out/o.0001.png"}},
+        {"an endless device named like a frame",
+         [](const Workspace& w) {
+             fs::remove(w / "plate.0002.png");
+             fs::create_symlink("/dev/zero", w / "plate.0002.png");
+         },
+         "render s.json -q -i plate.####.png -o out/o.####.png",
+         1,
+         "frame 2: cannot read \"WORK/plate.0002.png\": it is a device, not an image file",
+         {"out/o.0001.png"}},
+        {"a scene whose range ends at the largest frame",
+         [](const Workspace& w) {
+             WriteText(
+                 w / "edge.json",
+                 R"({"tempomark_scene": 1, "frame_rate": 4800, "frame_range": [2147483646, 2147483647], "frame_size": [8, 8], "filters": []})");
+         },
+         "render edge.json -q -o out/o.##########.png",
+         0,
+         "",
+         {"out/o.2147483646.png", "out/o.2147483647.png"}},
+        {"a scene range as wide as 32 bits allow",
+         [](const Workspace& w) {
+             WriteText(
+                 w / "wide.json",
+                 R"({"tempomark_scene": 1, "frame_rate": 4800, "frame_range": [-2147483647, 2147483647], "frame_size": [8, 8], "filters": []})");
+         },
+         "render wide.json -q --frames 0 -o out/o.##########.png",
+         0,
+         "",
+         {"out/o.0000000000.png"}},
+        {"the largest frame size a scene takes",
+         [](const Workspace& w) {
+             WriteText(
+                 w / "big.json",
+                 R"({"tempomark_scene": 1, "frame_rate": 24, "frame_range": [1, 2], "frame_size": [65535, 65535], "filters": []})");
+         },
+         "render big.json -q -o out/o.####.png",
+         1,
+         "frames of 65535x65535 pixels need 44 GB of memory each, more than the ",
          {}},
     };
     for (const Case& c : cases) {
@@ -319,13 +461,10 @@ TEST(RenderCommand, SkipExistingFinishesAnInterruptedJobAsOneUninterruptedJob) {
     const auto written = fs::last_write_time(w / "out/o.0001.exr");
     fs::resize_file(w / "out/o.0002.exr", 0);
     WriteText(w / "out/o.0003.exr", "not an image");
-    const pid_t dead = fork();
-    if (dead == 0) {
-        _exit(0);
-    }
-    waitpid(dead, nullptr, 0);
-    const std::string deadTemp = "out/.o.0004.tempomark-" + std::to_string(dead) + "-0.exr";
-    const std::string liveTemp = "out/.o.0005.tempomark-" + std::to_string(getpid()) + "-0.exr";
+    const std::string deadTemp =
+        fs::relative(TemporaryOf(EndedProcessId(), w / "out/o.0004.exr"), w.dir).string();
+    const std::string liveTemp =
+        fs::relative(TemporaryOf(getpid(), w / "out/o.0005.exr"), w.dir).string();
     WriteText(w / deadTemp, "half a frame");
     WriteText(w / liveTemp, "being written");
 
@@ -412,4 +551,88 @@ TEST(RenderCommand, AJobKilledMidwayResumesToTheBytesOfOneUninterruptedJob) {
     std::sort(out.begin(), out.end());
     std::sort(whole.begin(), whole.end());
     EXPECT_EQ(out, whole);
+}
+
+TEST(RenderCommand, TemporariesOfEndedJobsGoAndThoseOfLiveJobsStay) {
+    Workspace w;
+    WriteSequence(w, "plate", "png", PixelType::UInt8, 3, 1, 3);
+    WriteText(w / "s.json", kPassThrough);
+    fs::create_directory(w / "out");
+    const pid_t ended = EndedProcessId();
+    const pid_t running = RunningProcess();
+    // What a job killed while writing fifteen frames leaves, and a live job's own.
+    std::vector<std::string> leftovers;
+    for (int f = 1; f <= 15; ++f) {
+        leftovers.push_back(TemporaryOf(ended, w / ("out/x." + std::to_string(f) + ".png")));
+        WriteText(leftovers.back(), std::string(1000, 'x'));
+    }
+    const std::string live = TemporaryOf(running, w / "out/o.0001.png");
+    WriteText(live, "being written");
+    // Even a job refused for an existing output clears them first.
+    WriteText(w / "out/o.0002.png", "mine");
+    const CommandResult refused =
+        Tempomark(w.dir, "render s.json -i plate.####.png -o out/o.####.png");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find(w.Named(
+                  "removed 15 hidden temporaries (15 KB) that ended jobs left in WORK/out")),
+              std::string::npos)
+        << refused.err;
+    const CommandResult r =
+        Tempomark(w.dir, "render s.json -q --overwrite -i plate.####.png -o out/o.####.png");
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const std::string& f : leftovers) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+    }
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_EQ(Pixels(w / "out/o.0002.png"), Pixels(w / "plate.0002.png"));
+}
+
+TEST(RenderCommand, WhatOutputsLoseIsToldEachFrameAndStrictRefusesIt) {
+    Workspace w;
+    WriteSequence(w, "plate", "exr", PixelType::Half, 3, 1, 3); // values from 1.0 up to 16
+    WriteText(w / "s.json", kPassThrough);
+    const CommandResult r =
+        Tempomark(w.dir, "render s.json -q -i plate.####.exr -o out/o.####.png");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (int f = 1; f <= 3; ++f) {
+        EXPECT_NE(r.err.find("frame " + std::to_string(f) + ": warning: writing \"" + w.dir +
+                             "/out/o.000" + std::to_string(f) + ".png\": "),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_NE(r.err.find(" of 7,680 values cannot be had back: the png format stores R half as "
+                         "uint8, G half as uint8, B half as uint8 (--strict refuses such frames)"),
+              std::string::npos)
+        << r.err;
+    const CommandResult strict =
+        Tempomark(w.dir, "render s.json -q --strict -i plate.####.exr -o strict/o.####.png");
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(strict.err.find(w.Named("frame 1: cannot write \"WORK/strict/o.0001.png\": ")),
+              std::string::npos)
+        << strict.err;
+    EXPECT_NE(strict.err.find("(refused: --strict)"), std::string::npos) << strict.err;
+    EXPECT_TRUE(fs::is_empty(w / "strict"));
+
+    // A lossy input compression: the outputs are written losslessly, and the job says so once.
+    Workspace d;
+    for (int f = 1; f <= 3; ++f) {
+        WriteOptions dwaa;
+        dwaa.compression = "dwaa";
+        std::string error;
+        ASSERT_TRUE(WriteFrame(d / ("dw.000" + std::to_string(f) + ".exr"),
+                               Noise(PixelType::Half, 4, f), dwaa, error))
+            << error;
+    }
+    WriteText(d / "s.json", kPassThrough);
+    const CommandResult dw = Tempomark(d.dir, "render s.json -q -i dw.####.exr -o out/o.####.exr");
+    EXPECT_EQ(dw.exitCode, 0) << dw.err;
+    EXPECT_EQ(dw.err, "tempomark: note: the input's dwaa compression is lossy; outputs are written "
+                      "with zip, which keeps every value (--compression chooses)\n");
+    for (int f = 1; f <= 3; ++f) {
+        const std::string n = ".000" + std::to_string(f) + ".exr";
+        EXPECT_EQ(Pixels(d / ("out/o" + n)), Pixels(d / ("dw" + n))) << n;
+    }
 }

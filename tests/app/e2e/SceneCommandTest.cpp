@@ -286,3 +286,20 @@ TEST(SceneCommand, WarningsAreToldWhereTheyArise) {
     EXPECT_EQ(Tempomark(w.dir, "render s.json -q --overwrite").err.find("negative pixels"),
               std::string::npos);
 }
+
+TEST(SceneCommand, PrintedTextsEscapeControlsAndAnUnwritableOutputFails) {
+    Workspace w;
+    // A prefix with the C1 byte 0x9B, which some terminals take as the start of a sequence.
+    MustRun(w, "scene new s.json --prefix \"$(printf 'v\\23331m')\"");
+    const CommandResult shown = Tempomark(w.dir, "scene show s.json");
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.out.find("prefix:      \"v\\x9B31m\""), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find('\x9b'), std::string::npos);
+    // Standard output on a full device: the text is lost, and the exit says so.
+    const std::string err = w.root / "full.txt";
+    const int status = std::system(("cd " + Quote(w.dir) + " && " + Quote(TEMPOMARK_INSTALLED) +
+                                    " scene show s.json >/dev/full 2>" + Quote(err))
+                                       .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Slurp(err), "tempomark: cannot write to standard output: No space left on device\n");
+}

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstring>
 #include <filesystem>
@@ -162,4 +163,47 @@ TEST(SetupCommand, AnimateModeKeysTheTrackAsSceneSetDoes) {
     EXPECT_EQ(dialog->filters[0].FindTrack("Size")->keys.size(), 2u);
     // Out of animate mode the one key moves instead, as the host's controllers do.
     EXPECT_EQ(shifted->filters[0].FindTrack("Size")->keys.size(), 1u);
+}
+
+TEST(SetupCommand, TracksOfAnotherKindThanTheFiltersAreRefusedEverywhere) {
+    // A hand-edited scene: "Value" declared a colour would have a colour's 12
+    // bytes written into the record's 4-byte value; "Text Color" a float.
+    const struct {
+        const char* track;
+        const char* kind;
+        nlohmann::json bits;
+        const char* message;
+    } cases[] = {
+        {"Value",
+         "color",
+         {"0x41414141", "0x42424242", "0x00424242"},
+         "s.json: filter 1: the track \"Value\" (6, 96) is a float track of the filter, not a "
+         "color track"},
+        {"Text Color", "float", "0x3F800000",
+         "s.json: filter 1: the track \"Text Color\" (3, 48) is a color track of the filter, not "
+         "a float track"},
+    };
+    for (const auto& c : cases) {
+        Workspace w;
+        MustRun(w, "scene new s.json --rate 24 --frames 1-1 --frame-size 64x32 --output o.#.png");
+        nlohmann::json scene = nlohmann::json::parse(Slurp(w / "s.json"));
+        for (nlohmann::json& t : scene["filters"][0]["tracks"]) {
+            if (t["name"] == c.track) {
+                t["kind"] = c.kind;
+                t["value_bits"] = c.bits;
+                t.erase("value");
+            }
+        }
+        std::ofstream(w / "s.json") << scene.dump(2);
+        const std::string before = Slurp(w / "s.json");
+        for (const char* args :
+             {"render s.json -q", "setup s.json --step 'set prefix v=' --step ok",
+              "scene key s.json --track value --frame 1 --value 3", "scene set s.json --size 20"}) {
+            const CommandResult r = Tempomark(w.dir, args);
+            EXPECT_EQ(r.exitCode, 2) << args << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << args << ": " << r.err;
+        }
+        EXPECT_EQ(Slurp(w / "s.json"), before);
+        EXPECT_EQ(w.Files(), std::vector<std::string>{"s.json"});
+    }
 }

@@ -26,7 +26,8 @@ struct Workspace {
     // A message as the program prints it here: every path it names is
     // absolute, and "WORK/" in text stands for this folder.
     std::string Named(std::string text) const {
-        if (const size_t at = text.find("WORK/"); at != std::string::npos) {
+        for (size_t at = text.find("WORK/"); at != std::string::npos;
+             at = text.find("WORK/", at + dir.size())) {
             text.replace(at, 4, dir);
         }
         return text;

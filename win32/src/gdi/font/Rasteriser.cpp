@@ -2,13 +2,12 @@
 
 #include <tempowin/gdi.h>
 
+#include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 
 namespace tempowin::gdi {
 
@@ -54,41 +53,40 @@ bool Rasterise(RealizedFont& font, FT_UInt index, bool isGlyphIndex, Glyph& glyp
         (box.yMax - box.yMin) / 64 > kMaxGlyphPixels) {
         return false;
     }
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0 ||
-        slot->bitmap.pixel_mode != FT_PIXEL_MODE_MONO) {
-        return false;
-    }
-    const FT_Bitmap& bitmap = slot->bitmap;
+    // The black box is the hinted outline's box rounded out to whole pixels,
+    // cut to the cell: nothing of a glyph shows above the font's ascent or
+    // below its descent. A box with nothing in it is still reported 1 wide
+    // and 1 high, at its origin; it has no bitmap bytes.
+    const FT_Pos left = box.xMin & -64;
+    const FT_Pos right = (box.xMax + 63) & -64;
+    const FT_Pos top = std::min<FT_Pos>((box.yMax + 63) & -64, FT_Pos(font.metrics.tmAscent) * 64);
+    const FT_Pos bottom = std::max<FT_Pos>(box.yMin & -64, -FT_Pos(font.metrics.tmDescent) * 64);
+    const long width = (right - left) / 64;
+    const long height = (top - bottom) / 64;
     GLYPHMETRICS& gm = glyph.metrics;
+    gm.gmBlackBoxX = UINT(std::max(1L, width));
+    gm.gmBlackBoxY = UINT(std::max(1L, height));
+    gm.gmptGlyphOrigin = POINT{LONG(left / 64), LONG(top / 64)};
     gm.gmCellIncX = ClampShort((slot->advance.x + 32) >> 6);
     gm.gmCellIncY = 0;
     glyph.bits.clear();
-    bool blank = slot->outline.n_contours == 0;
-    for (unsigned row = 0; blank && row < bitmap.rows; ++row) {
-        const unsigned char* bytes = bitmap.buffer + row * size_t(std::abs(bitmap.pitch));
-        blank = std::all_of(bytes, bytes + (bitmap.width + 7) / 8, [](auto b) { return b == 0; });
-    }
-    if (blank || bitmap.width == 0 || bitmap.rows == 0) {
-        // A blank glyph: no bitmap bytes, and the 1 x 1 black box GDI reports.
-        gm.gmBlackBoxX = 1;
-        gm.gmBlackBoxY = 1;
-        gm.gmptGlyphOrigin = POINT{0, 0};
+    if (slot->outline.n_contours == 0 || width <= 0 || height <= 0) {
         return true;
     }
-    gm.gmBlackBoxX = bitmap.width;
-    gm.gmBlackBoxY = bitmap.rows;
-    gm.gmptGlyphOrigin = POINT{slot->bitmap_left, slot->bitmap_top};
-    const size_t stride = (size_t(bitmap.width) + 31) / 32 * 4;
-    const size_t rowBytes = (size_t(bitmap.width) + 7) / 8;
-    const size_t pitch = size_t(std::abs(bitmap.pitch));
-    glyph.bits.assign(stride * bitmap.rows, 0);
-    for (unsigned row = 0; row < bitmap.rows; ++row) {
-        // A negative pitch stores the bottom row first.
-        const unsigned source = bitmap.pitch >= 0 ? row : bitmap.rows - 1 - row;
-        std::memcpy(glyph.bits.data() + row * stride, bitmap.buffer + source * pitch,
-                    std::min(rowBytes, pitch));
-    }
-    return true;
+    // The outline is drawn into exactly that box, top row first, each row
+    // padded to a multiple of 4 bytes.
+    const size_t stride = (size_t(width) + 31) / 32 * 4;
+    glyph.bits.assign(stride * size_t(height), 0);
+    FT_Bitmap target;
+    FT_Bitmap_Init(&target);
+    target.width = unsigned(width);
+    target.rows = unsigned(height);
+    target.pitch = int(stride);
+    target.pixel_mode = FT_PIXEL_MODE_MONO;
+    target.num_grays = 2;
+    target.buffer = glyph.bits.data();
+    FT_Outline_Translate(&slot->outline, -left, -bottom);
+    return FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) == 0;
 }
 
 } // namespace tempowin::gdi

@@ -3,66 +3,68 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace tempowin::gdi {
 
 namespace {
 
-// Every value rounded here is a few thousand pixels at most (heights are capped).
-LONG RoundDiv(double value) {
-    return LONG(std::lround(value));
+// Font units scaled to pixels at ppem, a half rounded up: GDI rounds each
+// metric on its own from the font's units, not from one another.
+LONG Scaled(int64_t units, LONG ppem, int64_t em) {
+    const int64_t twice = 2 * units * ppem + em;
+    const int64_t divisor = 2 * em;
+    return LONG(twice >= 0 ? twice / divisor : -((divisor - 1 - twice) / divisor));
 }
 
 } // namespace
 
-// Metrics as GDI defines them: the cell is the font's Windows ascent plus
-// descent (OS/2 usWinAscent, usWinDescent); a positive height is that cell, a
-// negative one the em. Glyphs are rasterised at a whole number of pixels per em.
+// Metrics as GDI gives them. The cell is the font's Windows ascent plus
+// descent (OS/2 usWinAscent, usWinDescent). A negative height is the em; a
+// positive one asks for the cell, and gets the nearest whole pixels an em
+// whose cell, rounded, is no taller. Ascent, descent, internal leading (the
+// cell less the em), external leading (the line gap beyond the cell), the
+// average width and the widest extent of the font's bounding box are each
+// scaled from font units at that em and rounded on their own, so the cell
+// height can come out a pixel off the height asked for.
 FontSize MeasureFont(FT_Face face, const LOGFONTA& logical, LONG height, bool embolden,
                      int faceWeight) {
-    const double em = face->units_per_EM;
+    const int64_t em = face->units_per_EM;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
-    double winAscent = face->ascender;
-    double winDescent = -double(face->descender);
+    int64_t winAscent = face->ascender;
+    int64_t winDescent = -int64_t(face->descender);
     if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
         winAscent = os2->usWinAscent;
         winDescent = os2->usWinDescent;
     }
     if (winAscent + winDescent <= 0) {
-        winAscent = em * 0.8;
-        winDescent = em * 0.2;
+        winAscent = em * 4 / 5;
+        winDescent = em / 5;
     }
-    const double designCell = winAscent + winDescent;
-    LONG ascent, descent, ppem;
+    const int64_t cell = winAscent + winDescent;
+    LONG ppem = -height;
     if (height > 0) {
-        ppem = std::max<LONG>(1, RoundDiv(height * em / designCell));
-        ascent = RoundDiv(height * winAscent / designCell);
-        descent = height - ascent;
-    } else {
-        ppem = -height;
-        ascent = RoundDiv(double(ppem) * winAscent / em);
-        descent = RoundDiv(double(ppem) * winDescent / em);
+        ppem = Scaled(height, LONG(em), cell);
+        if (Scaled(cell, ppem, em) > height) {
+            --ppem;
+        }
+        ppem = std::max<LONG>(1, ppem);
     }
-    const double scale = double(ppem) / em;
 
     FontSize size{ppem, TEXTMETRICA{}};
     TEXTMETRICA& tm = size.metrics;
-    tm.tmAscent = ascent;
-    tm.tmDescent = descent;
-    tm.tmHeight = ascent + descent;
-    tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - ppem);
+    tm.tmAscent = Scaled(winAscent, ppem, em);
+    tm.tmDescent = Scaled(winDescent, ppem, em);
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = Scaled(cell - em, ppem, em);
     if (hhea) {
-        // The extra line gap that GDI reports beside the cell.
-        const double gap = hhea->Line_Gap - (designCell - (hhea->Ascender - hhea->Descender));
-        tm.tmExternalLeading = std::max<LONG>(0, RoundDiv(gap * scale));
-        tm.tmMaxCharWidth = RoundDiv(hhea->advance_Width_Max * scale);
-    } else {
-        tm.tmMaxCharWidth = RoundDiv(double(face->bbox.xMax - face->bbox.xMin) * scale);
+        const int64_t gap = int64_t(hhea->Ascender) - hhea->Descender + hhea->Line_Gap - cell;
+        tm.tmExternalLeading = std::max<LONG>(0, Scaled(gap, ppem, em));
     }
-    tm.tmAveCharWidth = os2 && os2->version != 0xFFFF ? RoundDiv(os2->xAvgCharWidth * scale)
-                                                      : RoundDiv(tm.tmMaxCharWidth / 2.0);
+    tm.tmMaxCharWidth = Scaled(int64_t(face->bbox.xMax) - face->bbox.xMin, ppem, em);
+    tm.tmAveCharWidth = os2 && os2->version != 0xFFFF ? Scaled(os2->xAvgCharWidth, ppem, em)
+                                                      : (tm.tmMaxCharWidth + 1) / 2;
     tm.tmWeight = embolden ? std::max<LONG>(FW_BOLD, logical.lfWeight) : faceWeight;
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = 96;

@@ -1,0 +1,72 @@
+# Checks the Windows build's modules from their headers (objdump -p):
+#   TEMPOMARK.FLT: a PE32 DLL named TEMPOMARK.FLT in its export directory,
+#     exporting exactly LibDescription, LibNumberClasses, LibClassDesc and
+#     LibVersion at ordinals 1-4, importing only system DLLs and tempohost.dll;
+#   tempohost.dll: exporting nothing of the C++ runtime linked into it.
+#   cmake -DOBJDUMP=... -DPLUGIN=... -DHOSTSDK=... -P CheckPeModule.cmake
+cmake_minimum_required(VERSION 3.25)
+function(headers_of module out)
+    execute_process(COMMAND ${OBJDUMP} -p ${module} OUTPUT_VARIABLE text RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${OBJDUMP} -p failed on ${module}")
+    endif()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Export names by ordinal: "[Ordinal/Name Pointer] Table" lines hold the
+# index into the address table, which starts at the ordinal base.
+function(exports_of text out)
+    if(NOT text MATCHES "Ordinal Base ([0-9]+)")
+        set(${out} "" PARENT_SCOPE)
+        return()
+    endif()
+    set(base ${CMAKE_MATCH_1})
+    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[ 0-9]+\\] [^\n]+\n)*)"
+           table "${text}")
+    string(REGEX MATCHALL "\\[[ 0-9]+\\] [^\n]+" entries "${CMAKE_MATCH_1}")
+    set(found)
+    foreach(entry IN LISTS entries)
+        string(REGEX MATCH "\\[ *([0-9]+)\\] (.+)" _ "${entry}")
+        math(EXPR ordinal "${CMAKE_MATCH_1} + ${base}")
+        list(APPEND found "${ordinal}:${CMAKE_MATCH_2}")
+    endforeach()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+headers_of(${PLUGIN} plugin)
+if(NOT plugin MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
+    message(FATAL_ERROR "${PLUGIN} is not a PE32 image")
+endif()
+if(NOT plugin MATCHES "Name[ \t]+[0-9a-fA-F]+ TEMPOMARK\\.FLT\n")
+    message(FATAL_ERROR "${PLUGIN}'s export directory does not name it TEMPOMARK.FLT")
+endif()
+if(NOT plugin MATCHES "Export Address Table[ \t]+00000004\n")
+    message(FATAL_ERROR "${PLUGIN}'s export address table does not hold exactly 4 entries")
+endif()
+exports_of("${plugin}" exports)
+list(SORT exports)
+set(expected "1:LibDescription;2:LibNumberClasses;3:LibClassDesc;4:LibVersion")
+if(NOT exports STREQUAL expected)
+    message(FATAL_ERROR "${PLUGIN} exports ${exports}; it must export ${expected}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${plugin}")
+set(system_dlls kernel32.dll user32.dll gdi32.dll comctl32.dll comdlg32.dll msvcrt.dll)
+foreach(line IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${line}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll IN_LIST system_dlls AND NOT dll STREQUAL "tempohost.dll")
+        message(FATAL_ERROR "${PLUGIN} imports ${dll}, neither a system DLL nor the host SDK")
+    endif()
+endforeach()
+message(STATUS "TEMPOMARK.FLT exports ${exports}; imports ${imports}")
+
+headers_of(${HOSTSDK} hostsdk)
+exports_of("${hostsdk}" hostsdk_exports)
+foreach(entry IN LISTS hostsdk_exports)
+    if(entry MATCHES ":(_ZNSt|_ZSt|_ZNKSt|_ZN9__gnu_cxx|__gxx|_Unwind|__cxa)")
+        message(FATAL_ERROR "tempohost.dll exports the C++ runtime's ${entry}")
+    endif()
+endforeach()
+list(LENGTH hostsdk_exports count)
+message(STATUS "tempohost.dll exports ${count} names of the host SDK")
