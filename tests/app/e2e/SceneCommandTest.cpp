@@ -232,19 +232,13 @@ TEST(SceneCommand, TheTimecodeFollowsTheSceneRateAndDropFrameIsRefused) {
               std::string::npos)
         << other.err;
     const std::string before = Slurp(w / "s.json");
+    // A drop-frame request on the command line (each refusal is tested with the settings).
     const struct {
         const char* args;
         const char* message;
     } refused[] = {
         {"--start '01:00:00;00'", "is a drop-frame time code (';'), and the stamp counts non-drop"},
         {"--drop-frame", "--drop-frame: the stamp counts non-drop time code only"},
-        {"--fps 12.5", "--fps 12.5: a time code counts whole frames a second"},
-        {"--rate 23.976fps", "--rate takes frames a second, such as 24, 25, 23.976"},
-        {"--rate 7", "--rate must divide 4800 ticks"},
-        {"--anchor middle", "--anchor takes one of top-left, top-center"},
-        {"--margin 3%", "--margin needs an anchor"},
-        {"--anchor top-left --position 1,1", "give --anchor or --position, not both"},
-        {"--size 0%", "--size takes pixels, or percent of the frame's height above 0%"},
     };
     for (const auto& c : refused) {
         const CommandResult r = Tempomark(w.dir, std::string("scene set s.json ") + c.args);
