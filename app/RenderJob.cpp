@@ -510,6 +510,49 @@ std::unique_ptr<FrameSink> OpenSink(const RenderOptions& o, FrameSource* source,
 
 } // namespace
 
+bool LoadJobFrame(const RenderOptions& o, FrameSource* source, int frame, Frame& f,
+                  std::string& error) {
+    if (source == nullptr) {
+        const long long clipLength = (long long)o.jobLastFrame - o.jobFirstFrame + 1;
+        f = MakeSyntheticFrame(o.width, o.height, (long long)frame - o.jobFirstFrame, clipLength);
+        if (!f.bitmap) {
+            error = "out of memory for a " + std::to_string(o.width) + "x" +
+                    std::to_string(o.height) + " frame";
+            return false;
+        }
+        return true;
+    }
+    return source->Read(frame, f, error);
+}
+
+void RenderJobFrame(const RenderOptions& o, const std::vector<ImageFilter*>& filters,
+                    std::vector<ImageFilterInfo>& infos, int frame, Frame& f) {
+    HostInterface* ip = GetHostInterface();
+    // The command has checked that every frame's ticks fit the host's time.
+    const TimeValue t = FrameTicks(o.frameRate, frame).value_or(0);
+    // Interactive dialogs hear of a move only when there is one.
+    if (ip->GetTime() != t) {
+        ip->SetTime(t);
+    }
+    infos.resize(filters.size());
+    DisplayWindowView view(f);
+    if (o.beforeFilters) {
+        o.beforeFilters(frame, f, view.DisplayWidth(), view.DisplayHeight());
+    }
+    for (size_t i = 0; i < filters.size(); ++i) {
+        infos[i].jobFirstFrame = o.jobFirstFrame;
+        infos[i].jobLastFrame = o.jobLastFrame;
+        infos[i].jobFrameIndex =
+            int((long long)frame - o.jobFirstFrame); // within 32 bits: see the plan
+        filters[i]->SetSource(f.bitmap.get());
+        filters[i]->SetFilterInfo(&infos[i]);
+        filters[i]->RenderFrame(nullptr);
+        // The bitmap goes to a writer next; no filter may keep reaching it.
+        filters[i]->SetSource(nullptr);
+    }
+    view.Finish();
+}
+
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters) {
     RenderResult result;
     std::string error;
@@ -535,7 +578,6 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     HostInterface* ip = GetHostInterface();
     ip->SetFrameRate(o.frameRate);
     ip->SetAnimRange(Interval(ticks(o.jobFirstFrame), ticks(o.jobLastFrame)));
-    const long long clipLength = (long long)o.jobLastFrame - o.jobFirstFrame + 1;
 
     // One job record a filter: each keeps the pointer it was given.
     std::vector<ImageFilterInfo> infos(filters.size());
@@ -547,36 +589,10 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
     job.keepGoing = o.keepGoing;
     job.cancel = o.cancel;
     job.decode = [&](int frame, Frame& f, std::string& why) {
-        if (!source) {
-            f = MakeSyntheticFrame(o.width, o.height, (long long)frame - o.jobFirstFrame,
-                                   clipLength);
-            if (!f.bitmap) {
-                why = "out of memory for a " + std::to_string(o.width) + "x" +
-                      std::to_string(o.height) + " frame";
-                return false;
-            }
-        } else if (!source->Read(frame, f, why)) {
-            return false;
-        }
-        return sink->Prepare(f, why);
+        return LoadJobFrame(o, source.get(), frame, f, why) && sink->Prepare(f, why);
     };
     job.render = [&](int frame, Frame& f, std::string&) {
-        ip->SetTime(ticks(frame));
-        DisplayWindowView view(f);
-        if (o.beforeFilters) {
-            o.beforeFilters(frame, f, view.DisplayWidth(), view.DisplayHeight());
-        }
-        for (size_t i = 0; i < filters.size(); ++i) {
-            infos[i].jobFirstFrame = o.jobFirstFrame;
-            infos[i].jobLastFrame = o.jobLastFrame;
-            infos[i].jobFrameIndex = int(frame - o.jobFirstFrame); // within 32 bits: see the plan
-            filters[i]->SetSource(f.bitmap.get());
-            filters[i]->SetFilterInfo(&infos[i]);
-            filters[i]->RenderFrame(nullptr);
-            // The bitmap goes to a writer next; no filter may keep reaching it.
-            filters[i]->SetSource(nullptr);
-        }
-        view.Finish();
+        RenderJobFrame(o, filters, infos, frame, f);
         return true;
     };
     job.encode = [&](int frame, const Frame& f, std::string& why) {

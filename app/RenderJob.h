@@ -111,6 +111,17 @@ ResumePlan SkipCompleteOutputs(RenderOptions& o);
 // Runs the job; each filter is called once a frame, in order, on this thread.
 RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& filters);
 
+// One source frame of the job: read from `source`, or made (the synthetic
+// clip) when there is none. False and the reason when it cannot be read.
+bool LoadJobFrame(const RenderOptions& o, FrameSource* source, int frame, Frame& f,
+                  std::string& error);
+// Runs every filter over one frame as the job does: the host's time at the
+// frame, the frame in display-window form (DisplayWindow.h) and o.beforeFilters,
+// each filter with its own job record (infos, one a filter, which the
+// filters keep pointing to).
+void RenderJobFrame(const RenderOptions& o, const std::vector<ImageFilter*>& filters,
+                    std::vector<ImageFilterInfo>& infos, int frame, Frame& f);
+
 // Frames of a pattern found on disk, ascending: the range when none is given.
 std::vector<int> FindFrames(const FramePattern& pattern);
 

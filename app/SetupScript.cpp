@@ -2,7 +2,9 @@
 
 #include "app/FrameTime.h"
 #include "app/TextParsers.h"
+#include "app/TimecodeRecord.h"
 
+#include "filter/TimecodeIdentity.h"
 #include "ui/resource.h"
 
 #include <tempohost/Control.h>
@@ -174,8 +176,9 @@ bool ParseStep(const std::vector<std::string>& w, SetupStep& s, std::string& err
             !Lookup(kSpinners, w[1], "spinner", s.control, error)) {
             return false;
         }
-        if (!ParseInteger(w[2], -30000, 30000, v)) {
-            error = "drag takes -30000 to 30000 steps, not \"" + w[2] + "\"";
+        if (!ParseInteger(w[2], -30000, 30000, v) || v == 0) {
+            // A press without a move would be a click on an arrow, not a drag.
+            error = "drag takes 1 to 30000 steps up, or -1 to -30000 down, not \"" + w[2] + "\"";
             return false;
         }
         s.number = int(v);
@@ -531,6 +534,38 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
     // What the dialog left open is the host's to close.
     theHostHold.AcceptAll("Parameter Change");
     return run;
+}
+
+std::vector<std::string> KeepPlacedTracks(const SceneFilter& before, SceneFilter& after) {
+    std::vector<std::string> kept;
+    for (SceneTrack& t : after.tracks) {
+        const TrackId id(t.idFirst, t.idSecond);
+        const bool placed = ((id == kTrackX || id == kTrackY) && !after.placement.anchor.empty()) ||
+                            (id == kTrackSize && after.placement.sizePercent);
+        const auto was =
+            std::find_if(before.tracks.begin(), before.tracks.end(), [&](const SceneTrack& b) {
+                return b.idFirst == t.idFirst && b.idSecond == t.idSecond;
+            });
+        if (placed && was != before.tracks.end() && !(*was == t)) {
+            t = *was;
+            kept.push_back(t.name);
+        }
+    }
+    // The record's working copies of them too (and the font height the size sets).
+    auto was = ReadRecord(before.config);
+    auto is = ReadRecord(after.config);
+    if (was && is && !kept.empty()) {
+        if (!after.placement.anchor.empty()) {
+            is->posX = was->posX;
+            is->posY = was->posY;
+        }
+        if (after.placement.sizePercent) {
+            is->fontSize = was->fontSize;
+            is->logFont.lfHeight = was->logFont.lfHeight;
+        }
+        after.config = RecordBytes(*is);
+    }
+    return kept;
 }
 
 std::string DescribeSetupEnd(const SetupRun& run, const SceneFilter& before,

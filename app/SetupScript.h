@@ -59,6 +59,12 @@ struct SetupRun {
 SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupStep>& steps,
                        const std::function<void(HWND dialog)>& beforeClose = {});
 
+// The tracks that the host places for this filter (X and Y under an anchor,
+// Size under a size in percent) as they were before the dialog: their values
+// are worked out for each frame size when rendering, whatever the dialog (or
+// its preview's placement) left in them. Returns the names of those it put back.
+std::vector<std::string> KeepPlacedTracks(const SceneFilter& before, SceneFilter& after);
+
 // What a closed dialog kept and put back, in one line: after OK, that it kept
 // the edits; after Cancel, the tracks whose edits stay (Cancel keeps what was
 // written into tracks) and the plain settings put back. before and after are

@@ -9,6 +9,7 @@
 
 #include <tempohost/CustomControls.h>
 
+#include <algorithm>
 #include <string>
 
 namespace hostsdk {
@@ -67,6 +68,9 @@ private:
     void Store(double v, bool notify);
     void ShowInEdit() const;
     void EndDrag(bool accept);
+    // One step in the pressed arrow's direction: ten with Ctrl held.
+    void Step(bool large);
+    double Unit() const { return fractional ? 0.1 : 1.0; }
 
     double value = 0.0;
     double minimum = -1.0e30;
@@ -75,9 +79,27 @@ private:
     bool fractional = false;
     bool keyBrackets = false;
     HWND edit = nullptr;
+    // A press lasts from the button going down to its release; it steps
+    // once on a click, again and again while held still, or becomes a drag
+    // once the pointer moves up or down.
     bool dragging = false;
+    bool moved = false;
+    bool stepped = false;
+    int direction = 1;       // the pressed arrow: 1 up, -1 down
+    double pressValue = 0.0; // what a right click puts back
     double dragStart = 0.0;
+    long long dragSteps = 0; // pixels moved up since the press, ten each with Ctrl
     int dragY = 0;
+};
+
+// What a custom edit shows besides its text: the selection and the caret,
+// as character offsets, and how far the text is scrolled left in pixels.
+struct EditView {
+    bool focused = false;
+    size_t selectionStart = 0;
+    size_t selectionEnd = 0;
+    size_t caret = 0;
+    int scroll = 0;
 };
 
 class CustEditObject final : public ControlObject, public ICustEdit {
@@ -93,12 +115,29 @@ public:
 
 private:
     void Confirm();
+    bool HasSelection() const { return anchor != caret; }
+    size_t SelectionStart() const { return std::min(anchor, caret); }
+    size_t SelectionEnd() const { return std::max(anchor, caret); }
+    // Replaces the selection (or inserts at the caret) with text.
+    void ReplaceSelection(const std::string& text);
+    // Moves the caret, extending the selection or collapsing it.
+    void MoveCaret(size_t to, bool extend);
+    void SelectAll();
+    // The character boundary nearest to x, in client coordinates.
+    size_t OffsetAt(int x) const;
+    int TextWidth(size_t count) const;
+    void KeepCaretVisible();
+    void Changed();
 
     std::string content;
     HFONT font = nullptr; // from WM_SETFONT
     HWND linkedSpinner = nullptr;
-    bool modified = false;  // typed into since the text was last set or confirmed
-    bool selectAll = false; // the next character replaces the whole text
+    bool modified = false; // typed into since the text was last set or confirmed
+    bool focused = false;
+    bool selecting = false; // the left button is down, dragging out a selection
+    size_t anchor = 0;      // where the selection began
+    size_t caret = 0;       // where it ends, and the caret stands
+    int scroll = 0;
 };
 
 class SwatchObject final : public ControlObject, public IColorSwatch {
@@ -113,9 +152,15 @@ public:
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Opens the colour picker: the press, the colours as they change, and the
+    // release that accepts or takes them back, as kSwatchPick does at once.
+    void Pick();
+
     PackedRGB color = 0;
     std::string title;
     bool picking = false; // the colour picker is open
+    bool pressed = false; // the left button went down on the swatch
+    bool focused = false;
 };
 
 // The object of a live control window of that class, or null.
@@ -133,8 +178,11 @@ inline constexpr UINT kSwatchPick = WM_USER + 0x101; // wParam the colour, lPara
 
 // Painting, into the client rectangle of each kind of control.
 void PaintSpinner(HDC dc, const RECT& client, bool keyBrackets, bool pressedUp, bool pressedDown);
-void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, bool enabled);
-void PaintSwatch(HDC dc, const RECT& client, PackedRGB color);
+void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, bool enabled,
+               const EditView& view);
+// The rectangle an edit's text is laid out in.
+RECT EditTextArea(const RECT& client);
+void PaintSwatch(HDC dc, const RECT& client, PackedRGB color, bool focused);
 
 // Answers WM_PAINT: paint(dc, client) draws the whole client rectangle.
 template <typename Paint> LRESULT PaintClient(HWND hwnd, Paint paint) {

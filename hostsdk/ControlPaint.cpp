@@ -64,29 +64,65 @@ void PaintSpinner(HDC dc, const RECT& client, bool keyBrackets, bool pressedUp, 
     }
 }
 
-void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, bool enabled) {
+RECT EditTextArea(const RECT& client) {
+    RECT r = client;
+    InflateRect(&r, -3, -2); // the sunken edge, and a pixel of air beside the text
+    return r;
+}
+
+// The text, and when focused the selection in the highlight colours and the
+// caret: a steady line the height of the font.
+void PaintEdit(HDC dc, const RECT& client, HFONT font, const std::string& text, bool enabled,
+               const EditView& view) {
     RECT r = client;
     FillRect(dc, &r, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    InflateRect(&r, -1, 0);
+    r = EditTextArea(client);
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
     if (font != nullptr) {
         SelectObject(dc, font);
     }
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    const LONG top = (r.top + r.bottom - tm.tmHeight) / 2;
+    const LONG x = r.left - view.scroll;
+    const auto width = [&](size_t count) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), int(count), &size);
+        return size.cx;
+    };
     SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
     SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-    DrawTextA(dc, text.c_str(), int(text.size()), &r,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    TextOutA(dc, x, top, text.c_str(), int(text.size()));
+    if (view.focused && view.selectionEnd > view.selectionStart) {
+        const LONG from = x + width(view.selectionStart);
+        const LONG to = x + width(view.selectionEnd);
+        const RECT band{from, top, to, top + tm.tmHeight};
+        FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        TextOutA(dc, from, top, text.c_str() + view.selectionStart,
+                 int(view.selectionEnd - view.selectionStart));
+    }
+    if (view.focused) {
+        const LONG at = x + width(view.caret);
+        const RECT caret{at, top, at + 1, top + tm.tmHeight};
+        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+    }
     RestoreDC(dc, saved);
 }
 
-void PaintSwatch(HDC dc, const RECT& client, PackedRGB color) {
+void PaintSwatch(HDC dc, const RECT& client, PackedRGB color, bool focused) {
     RECT r = client;
     FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     // A PackedRGB is laid out as a COLORREF: red in the low byte.
     FillSolid(dc, r, COLORREF(color & 0x00FFFFFF));
+    if (focused) {
+        InflateRect(&r, -2, -2);
+        DrawFocusRect(dc, &r);
+    }
 }
 
 } // namespace hostsdk

@@ -2,6 +2,7 @@
 // user leaves it after typing; linked to a spinner it edits the spinner's value.
 #include "hostsdk/ControlObjects.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +73,81 @@ void CustEditObject::Confirm() {
     Notify(WM_CUSTEDIT_ENTER, 0, reinterpret_cast<LPARAM>(Window()));
 }
 
+int CustEditObject::TextWidth(size_t count) const {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    GetTextExtentPoint32A(dc, content.c_str(), int(std::min(count, content.size())), &size);
+    if (old != nullptr) {
+        SelectObject(dc, old);
+    }
+    ReleaseDC(nullptr, dc);
+    return size.cx;
+}
+
+size_t CustEditObject::OffsetAt(int x) const {
+    RECT client;
+    GetClientRect(Window(), &client);
+    const int from = EditTextArea(client).left - scroll;
+    size_t best = 0;
+    int bestDistance = INT_MAX;
+    for (size_t i = 0; i <= content.size(); ++i) {
+        const int distance = std::abs(from + TextWidth(i) - x);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void CustEditObject::KeepCaretVisible() {
+    RECT client;
+    GetClientRect(Window(), &client);
+    const RECT area = EditTextArea(client);
+    const int width = std::max<int>(1, area.right - area.left - 1);
+    const int at = TextWidth(caret);
+    if (at - scroll > width) {
+        scroll = at - width;
+    } else if (at < scroll) {
+        scroll = at;
+    }
+    scroll = std::max(0, std::min(scroll, std::max(0, TextWidth(content.size()) - width)));
+}
+
+void CustEditObject::Changed() {
+    KeepCaretVisible();
+    InvalidateRect(Window(), nullptr, FALSE);
+}
+
+void CustEditObject::ReplaceSelection(const std::string& text) {
+    const size_t from = SelectionStart();
+    const size_t room =
+        kMaxTypedLength - std::min(kMaxTypedLength, content.size() - (SelectionEnd() - from));
+    const std::string typed = text.substr(0, room);
+    content.replace(from, SelectionEnd() - from, typed);
+    caret = anchor = from + typed.size();
+    modified = true;
+    Changed();
+}
+
+void CustEditObject::MoveCaret(size_t to, bool extend) {
+    caret = std::min(to, content.size());
+    if (!extend) {
+        anchor = caret;
+    }
+    Changed();
+}
+
+void CustEditObject::SelectAll() {
+    anchor = 0;
+    caret = content.size();
+    Changed();
+}
+
 LRESULT CustEditObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = Window();
+    const int x = static_cast<short>(LOWORD(lParam));
     switch (msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -85,8 +159,13 @@ LRESULT CustEditObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
         content = lParam != 0 ? reinterpret_cast<LPCSTR>(lParam) : "";
         modified = false;
-        selectAll = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
+        scroll = 0;
+        // A field the program fills while it is being edited offers the new
+        // text for typing over, as it does on entering the field; otherwise
+        // typing goes on at its end.
+        caret = content.size();
+        anchor = focused ? 0 : caret;
+        Changed();
         return TRUE;
     case WM_GETTEXT: {
         if (wParam == 0 || lParam == 0) {
@@ -102,51 +181,121 @@ LRESULT CustEditObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return static_cast<LRESULT>(content.size());
     case WM_GETDLGCODE:
         // Enter confirms the field rather than pressing the default button.
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | (wParam == VK_RETURN ? DLGC_WANTALLKEYS : 0);
+        return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL |
+               (wParam == VK_RETURN ? DLGC_WANTALLKEYS : 0);
     case WM_CHAR: {
         const auto c = static_cast<unsigned char>(wParam);
         if (c == VK_BACK) {
-            if (selectAll) {
-                content.clear();
-            } else if (!content.empty()) {
-                content.pop_back();
+            if (!HasSelection() && caret > 0) {
+                anchor = caret - 1;
             }
+            if (HasSelection()) {
+                ReplaceSelection("");
+            }
+        } else if (c == 0x01) { // Ctrl+A
+            SelectAll();
         } else if (c >= 0x20 && c != 0x7F) {
-            if (selectAll) {
-                content.clear();
-            }
-            if (content.size() < kMaxTypedLength) {
-                content.push_back(static_cast<char>(c));
-            }
-        } else {
-            return 0;
+            ReplaceSelection(std::string(1, char(c)));
         }
-        selectAll = false;
-        modified = true;
-        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN) {
+    case WM_KEYDOWN: {
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        switch (wParam) {
+        case VK_RETURN:
             Confirm();
+            break;
+        case VK_DELETE:
+            if (!HasSelection() && caret < content.size()) {
+                anchor = caret + 1;
+            }
+            if (HasSelection()) {
+                ReplaceSelection("");
+            }
+            break;
+        case VK_LEFT:
+            if (HasSelection() && !shift) {
+                MoveCaret(SelectionStart(), false);
+            } else {
+                MoveCaret(caret > 0 ? caret - 1 : 0, shift);
+            }
+            break;
+        case VK_RIGHT:
+            if (HasSelection() && !shift) {
+                MoveCaret(SelectionEnd(), false);
+            } else {
+                MoveCaret(caret + 1, shift);
+            }
+            break;
+        case VK_HOME:
+            MoveCaret(0, shift);
+            break;
+        case VK_END:
+            MoveCaret(content.size(), shift);
+            break;
+        default:
+            break;
         }
         return 0;
-    case WM_LBUTTONDOWN:
+    }
+    case WM_LBUTTONDOWN: {
         SetFocus(hwnd);
+        // A click puts the caret where it points; Shift+click selects up to there.
+        MoveCaret(OffsetAt(x), (wParam & MK_SHIFT) != 0);
+        selecting = true;
+        SetCapture(hwnd);
         return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (selecting) {
+            MoveCaret(OffsetAt(x), true);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (selecting) {
+            selecting = false;
+            if (GetCapture() == hwnd) {
+                ReleaseCapture();
+            }
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        selecting = false;
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        // The word under the pointer: a run of characters without spaces.
+        SetFocus(hwnd);
+        size_t from = OffsetAt(x);
+        size_t to = from;
+        while (from > 0 && !IsSpace(content[from - 1])) {
+            --from;
+        }
+        while (to < content.size() && !IsSpace(content[to])) {
+            ++to;
+        }
+        anchor = from;
+        MoveCaret(to, true);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+        return TRUE;
     case WM_SETFOCUS:
-        selectAll = true; // as a field entered from the keyboard: typing replaces it
-        InvalidateRect(hwnd, nullptr, FALSE);
+        focused = true;
+        SelectAll(); // as a field entered from the keyboard: typing replaces it
         return 0;
     case WM_KILLFOCUS:
-        selectAll = false;
+        focused = false;
+        selecting = false;
+        anchor = caret = 0;
+        scroll = 0;
         InvalidateRect(hwnd, nullptr, FALSE);
         if (modified) {
             Confirm();
         }
         return 0;
     case kEditSelectAll:
-        selectAll = true;
+        SelectAll();
         return 0;
     case WM_SETFONT:
         font = reinterpret_cast<HFONT>(wParam);
@@ -160,7 +309,8 @@ LRESULT CustEditObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1; // the paint covers every pixel
     case WM_PAINT:
         return PaintClient(hwnd, [&](HDC dc, const RECT& client) {
-            PaintEdit(dc, client, font, content, IsWindowEnabled(hwnd) != FALSE);
+            const EditView view{focused, SelectionStart(), SelectionEnd(), caret, scroll};
+            PaintEdit(dc, client, font, content, IsWindowEnabled(hwnd) != FALSE, view);
         });
     default:
         return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -153,7 +153,7 @@ void ReleaseIColorSwatch(IColorSwatch* swatch) {
 constexpr int kMaxDragSteps = 30000;
 
 BOOL TempoSpinnerDrag(HWND spinner, int steps, BOOL accept) {
-    if (SpinnerOf(spinner) == nullptr || !Usable(spinner) || steps < -kMaxDragSteps ||
+    if (SpinnerOf(spinner) == nullptr || !Usable(spinner) || steps == 0 || steps < -kMaxDragSteps ||
         steps > kMaxDragSteps) {
         return FALSE;
     }

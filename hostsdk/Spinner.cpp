@@ -10,7 +10,11 @@ namespace {
 
 constexpr double kIntMin = -2147483648.0;
 constexpr double kIntMax = 2147483647.0;
-constexpr double kFractionalStep = 0.1;
+// Held still on an arrow, the spinner waits, then steps at a steady pace.
+constexpr UINT kRepeatTimer = 1;
+constexpr UINT kRepeatDelay = 400;
+constexpr UINT kRepeatInterval = 50;
+constexpr int kLargeStep = 10;
 
 double Clamp(double v, double lo, double hi) {
     if (v < lo) {
@@ -145,10 +149,19 @@ void SpinnerObject::ShowInEdit() const {
     }
 }
 
+void SpinnerObject::Step(bool large) {
+    stepped = true;
+    UserSetValue(value + direction * Unit() * (large ? kLargeStep : 1));
+}
+
 void SpinnerObject::EndDrag(bool accept) {
     dragging = false;
-    if (Window() != nullptr && GetCapture() == Window()) {
-        ReleaseCapture();
+    if (Window() != nullptr) {
+        InvalidateRect(Window(), nullptr, FALSE); // the arrow comes back out
+        KillTimer(Window(), kRepeatTimer);
+        if (GetCapture() == Window()) {
+            ReleaseCapture();
+        }
     }
     Notify(WM_SPINNER_BUTTONUP, accept ? 1 : 0,
            reinterpret_cast<LPARAM>(static_cast<ISpinnerControl*>(this)));
@@ -158,19 +171,40 @@ LRESULT SpinnerObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = Window();
     switch (msg) {
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
         if (!dragging) {
+            RECT client;
+            GetClientRect(hwnd, &client);
             dragging = true;
+            moved = false;
+            stepped = false;
+            pressValue = value;
             dragStart = value;
+            dragSteps = 0;
             dragY = static_cast<short>(HIWORD(lParam));
+            direction = dragY < (client.top + client.bottom) / 2 ? 1 : -1;
             SetCapture(hwnd);
+            SetTimer(hwnd, kRepeatTimer, kRepeatDelay, nullptr);
+            InvalidateRect(hwnd, nullptr, FALSE); // the pressed arrow goes in
             Notify(WM_SPINNER_BUTTONDOWN, 0,
                    reinterpret_cast<LPARAM>(static_cast<ISpinnerControl*>(this)));
         }
         return 0;
     case WM_MOUSEMOVE:
         if (dragging) {
-            const int steps = dragY - static_cast<short>(HIWORD(lParam));
-            const double wanted = dragStart + steps * (fractional ? kFractionalStep : 1.0);
+            const int y = static_cast<short>(HIWORD(lParam));
+            if (y == dragY) {
+                return 0;
+            }
+            if (!moved) {
+                // The drag takes over from any steps made while held still.
+                moved = true;
+                KillTimer(hwnd, kRepeatTimer);
+                dragStart = value;
+            }
+            dragSteps += (long long)(dragY - y) * ((wParam & MK_CONTROL) ? kLargeStep : 1);
+            dragY = y;
+            const double wanted = dragStart + double(dragSteps) * Unit();
             double v = Clamp(wanted, minimum, maximum);
             v = fractional ? double(static_cast<float>(v)) : Clamp(std::round(v), kIntMin, kIntMax);
             if (v != value) {
@@ -178,15 +212,24 @@ LRESULT SpinnerObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
+    case WM_TIMER:
+        if (wParam == kRepeatTimer && dragging && !moved) {
+            Step(GetKeyState(VK_CONTROL) < 0);
+            SetTimer(hwnd, kRepeatTimer, kRepeatInterval, nullptr);
+        }
+        return 0;
     case WM_LBUTTONUP:
         if (dragging) {
+            if (!moved && !stepped) {
+                Step((wParam & MK_CONTROL) != 0); // a click: one step
+            }
             EndDrag(true);
         }
         return 0;
     case WM_RBUTTONDOWN:
-        // A right click during a drag takes the drag back.
+        // A right click during a press takes it back.
         if (dragging) {
-            Store(dragStart, false);
+            Store(pressValue, false);
             EndDrag(false);
         }
         return 0;
@@ -199,9 +242,9 @@ LRESULT SpinnerObject::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1; // the paint covers every pixel
     case WM_PAINT:
         return PaintClient(hwnd, [&](HDC dc, const RECT& client) {
-            // A drag shows the button it went in the direction of.
-            const bool rising = dragging && value > dragStart;
-            const bool falling = dragging && value < dragStart;
+            // A press shows its arrow pushed in; a drag, the arrow of the way it went.
+            const bool rising = dragging && (moved ? value > pressValue : direction > 0);
+            const bool falling = dragging && (moved ? value < pressValue : direction < 0);
             PaintSpinner(dc, client, keyBrackets, rising, falling);
         });
     default:

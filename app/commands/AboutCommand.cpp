@@ -1,11 +1,14 @@
-// `tempomark about`: the plug-in's about box opened as the host opens it,
-// its texts printed, closed with Enter, and its picture written when asked.
+// `tempomark about`: the plug-in's about box opened as the host opens it, its
+// texts printed, on a display until the person closes it, else closed with
+// Enter, and its picture written when asked.
 #include "app/commands/Command.h"
 
+#include "app/SetupWindows.h"
 #include "app/SnapshotFile.h"
 #include "app/TextParsers.h"
 
 #include <tempowin/automation.h>
+#include <tempowin/display.h>
 #include <tempowin/snapshot.h>
 
 #include <windows.h>
@@ -21,6 +24,7 @@ namespace {
 struct AboutArgs {
     std::string snapshot;
     bool overwrite = false;
+    bool display = false;
 };
 
 // The texts the box shows, top to bottom, as its controls hold them (the
@@ -62,6 +66,10 @@ std::string ShowAbout(const PluginHost& plugin, const AboutArgs& a) {
     FilterPtr filter = plugin.CreateFilter(c.idFirst, c.idSecond, error);
     if (!filter) {
         return error;
+    }
+    if (TempoDisplayIsOpen()) {
+        // A person reads it and closes it: OK, Enter, Escape or the close box.
+        return filter->ShowAboutBox(nullptr) == -1 ? "the about box could not be opened" : "";
     }
     tempowin::SnapshotImage image;
     bool taken = false;
@@ -105,7 +113,13 @@ int Run(const AboutArgs& a, const GlobalOptions& global) {
     if (!plugin) {
         return code;
     }
+    std::string error;
+    bool onDisplay = false;
+    if (!OpenDisplayFor(!a.snapshot.empty(), a.display, onDisplay, error)) {
+        return Complain(kExitFailed, error);
+    }
     const std::string why = ShowAbout(*plugin, a);
+    TempoCloseDisplay();
     return why.empty() ? 0 : Complain(kExitFailed, why);
 }
 
@@ -114,11 +128,15 @@ int Run(const AboutArgs& a, const GlobalOptions& global) {
 Command AddAboutCommand(CLI::App& app, const GlobalOptions& global) {
     auto a = std::make_shared<AboutArgs>();
     CLI::App* about = app.add_subcommand(
-        "about", "Open the plug-in's about box as the host does, print its texts, and close it "
-                 "with Enter.");
+        "about", "Open the plug-in's about box as the host does and print its texts: on a "
+                 "display until it is closed, else closed with Enter.");
     about->add_option("--snapshot", a->snapshot,
                       "Write a picture of the about box as it appears (PNG, TIFF, ...)");
     about->add_flag("--overwrite", a->overwrite, "Replace the picture if it exists");
+    about->add_flag("--display", a->display,
+                    "Open the box on the display until it is closed, and fail when no display "
+                    "can be opened (without --snapshot this happens anyway where DISPLAY or "
+                    "WAYLAND_DISPLAY names one)");
     return {about, [a, &global] { return Run(*a, global); }};
 }
 

@@ -4,11 +4,14 @@
 
 #include "app/SceneBinding.h"
 #include "app/SetupScript.h"
+#include "app/SetupWindows.h"
 #include "app/SnapshotFile.h"
+#include "app/StampPlacement.h"
 #include "app/TextParsers.h"
 
 #include <tempohost/BitmapManager.h>
 
+#include <tempowin/display.h>
 #include <tempowin/snapshot.h>
 
 #include <windows.h>
@@ -26,6 +29,7 @@ struct SetupArgs {
     std::vector<std::string> steps;
     int filter = 1;
     bool overwrite = false;
+    bool display = false;
 };
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -106,17 +110,46 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
     }
     ImageFilter& filter = *filters[size_t(a.filter - 1)];
 
-    HWND main = MakeMainWindow();
-    theHostManager.SetAppWnd(main);
+    // Steps and pictures are for scripts; a person on a display edits by hand.
+    const bool scripted = !steps.empty() || !a.stepsFile.empty() || !a.snapshot.empty();
+    bool onDisplay = false;
+    if (!OpenDisplayFor(scripted, a.display, onDisplay, error)) {
+        return Complain(kExitFailed, error);
+    }
     tempowin::SnapshotImage picture;
     bool pictured = false;
-    const SetupRun run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
-        if (!a.snapshot.empty()) {
-            pictured = tempowin::SnapshotWindow(dialog, picture);
+    SetupRun run;
+    if (onDisplay) {
+        std::vector<ImageFilter*> chain;
+        for (const FilterPtr& f : filters) {
+            chain.push_back(f.get());
         }
-    });
-    theHostManager.SetAppWnd(nullptr);
-    DestroyWindow(main);
+        RenderOptions preview =
+            PreviewOptions(scene, std::filesystem::path(a.scene).parent_path().string());
+        // The preview places the stamps the host places, as a render does.
+        StampPlacer placer;
+        if (placer.Prepare(scene, chain, error) && placer.Active()) {
+            preview.beforeFilters = [&placer](int, const Frame&, int width, int height) {
+                placer.Place(width, height);
+            };
+        }
+        const DisplaySetupResult shown = RunSetupOnDisplay(preview, chain, size_t(a.filter - 1));
+        TempoCloseDisplay();
+        run.result = shown.result;
+        run.error = shown.error;
+        run.frame = shown.frame;
+        run.movedTime = shown.frame != scene.currentFrame;
+    } else {
+        HWND main = MakeMainWindow();
+        theHostManager.SetAppWnd(main);
+        run = RunSetupSteps(filter, main, steps, [&](HWND dialog) {
+            if (!a.snapshot.empty()) {
+                pictured = tempowin::SnapshotWindow(dialog, picture);
+            }
+        });
+        theHostManager.SetAppWnd(nullptr);
+        DestroyWindow(main);
+    }
     if (run.result == -1) {
         return Complain(kExitFailed, "the filter's setup dialog could not be opened");
     }
@@ -132,6 +165,16 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
     const SceneFilter before = entry;
     if (!CaptureFilter(filter, entry, error)) {
         return Complain(kExitFailed, error);
+    }
+    if (const std::vector<std::string> placed = KeepPlacedTracks(before, entry); !placed.empty()) {
+        std::string names;
+        for (const std::string& n : placed) {
+            names += (names.empty() ? "" : ", ") + n;
+        }
+        std::fprintf(stderr,
+                     "tempomark: note: filter %d is placed on each frame when rendering: its %s "
+                     "stay as they were (--position and --size in pixels give them back)\n",
+                     a.filter, Printable(names).c_str());
     }
     if (run.movedTime) {
         scene.currentFrame = run.frame;
@@ -158,9 +201,11 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
 Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
     auto a = std::make_shared<SetupArgs>();
     CLI::App* setup = app.add_subcommand(
-        "setup", "Run a filter's setup dialog with scripted edits and save the scene. Edits take "
-                 "the dialog's own path: animated values are written into their tracks at the "
-                 "current frame, and OK keeps the plain settings (Cancel puts them back).");
+        "setup",
+        "Run a filter's setup dialog, by hand on a display or with scripted edits, and save "
+        "the scene. Edits take "
+        "the dialog's own path: animated values are written into their tracks at the "
+        "current frame, and OK keeps the plain settings (Cancel puts them back).");
     setup->add_option("scene", a->scene, "Scene file")->required();
     AddFilterOption(*setup, a->filter);
     setup->add_option("--steps", a->stepsFile, "A file of steps, one a line");
@@ -175,6 +220,10 @@ Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
                       "Write a picture of the dialog as it stands after the edits, just before "
                       "OK or Cancel (PNG, TIFF, ...)");
     setup->add_flag("--overwrite", a->overwrite, "Replace the picture if it exists");
+    setup->add_flag("--display", a->display,
+                    "Open the dialog on the display for a person, beside the preview and the "
+                    "time slider, and fail when no display can be opened (without steps this "
+                    "happens anyway where DISPLAY or WAYLAND_DISPLAY names one)");
     return {setup, [a, &global] { return Run(*a, global); }};
 }
 

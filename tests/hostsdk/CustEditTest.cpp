@@ -1,4 +1,4 @@
-// The custom edit (hostsdk/CustEdit.cpp): typing, confirming, and the
+// The custom edit (hostsdk/CustEdit.cpp): typing at the caret, clicks, confirming, and the
 // numbers it hands to a linked spinner.
 #include "ControlsFixture.h"
 
@@ -94,6 +94,41 @@ TEST_F(CustEditTest, LeavingAChangedFieldConfirmsItAndLeavingAnUnchangedOneDoesN
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].message, WM_CUSTEDIT_ENTER);
     EXPECT_EQ(TextOf(editWindow), "x"); // focusing selected all: typing replaced it
+}
+
+TEST_F(CustEditTest, EditingKeysWorkAtTheCaret) {
+    edit->SetText("1234");
+    SetFocus(editWindow); // selects the whole text
+    const auto key = [&](WPARAM k) { PostMessageA(editWindow, WM_KEYDOWN, k, 1); };
+    const auto type = [&](char c) { PostMessageA(editWindow, WM_CHAR, BYTE(c), 1); };
+    key(VK_HOME);
+    type('a');
+    key(VK_END);
+    type('z');
+    key(VK_LEFT);
+    key(VK_LEFT);
+    type('\b');     // the 3 before the caret
+    key(VK_DELETE); // the 4 after it
+    Pump();
+    EXPECT_EQ(TextOf(editWindow), "a12z");
+}
+
+TEST_F(CustEditTest, AClickPutsTheCaretWhereItPointsAndADoubleClickTakesTheWord) {
+    edit->SetText("12 34");
+    RECT client;
+    GetClientRect(editWindow, &client);
+    const LPARAM end = MAKELPARAM(client.right - 2, client.bottom / 2);
+    PostMessageA(editWindow, WM_LBUTTONDOWN, MK_LBUTTON, end);
+    PostMessageA(editWindow, WM_LBUTTONUP, 0, end);
+    PostMessageA(editWindow, WM_CHAR, '5', 1);
+    Pump();
+    EXPECT_EQ(TextOf(editWindow), "12 345");
+    const LPARAM start = MAKELPARAM(4, client.bottom / 2);
+    PostMessageA(editWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, start);
+    PostMessageA(editWindow, WM_LBUTTONUP, 0, start);
+    PostMessageA(editWindow, WM_CHAR, '9', 1);
+    Pump();
+    EXPECT_EQ(TextOf(editWindow), "9 345");
 }
 
 } // namespace

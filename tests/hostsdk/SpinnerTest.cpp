@@ -1,4 +1,4 @@
-// The spinner (hostsdk/Spinner.cpp): drags, limits, values and key brackets.
+// The spinner (hostsdk/Spinner.cpp): clicks, drags, limits, values and key brackets.
 #include "ControlsFixture.h"
 
 namespace {
@@ -109,6 +109,60 @@ TEST_F(SpinnerTest, KeyBracketsGoOnAndOff) {
     EXPECT_EQ(spinner->IsKeyBracketsOn(), 1);
     spinner->SetKeyBrackets(0);
     EXPECT_EQ(spinner->IsKeyBracketsOn(), 0);
+}
+
+TEST_F(SpinnerTest, AClickOnAnArrowStepsOnceAndCtrlStepsTen) {
+    spinner->SetLimits(-100, 100, 0);
+    RECT client;
+    GetClientRect(spinnerWindow, &client);
+    const LPARAM up = MAKELPARAM(client.right / 2, 1);
+    const LPARAM down = MAKELPARAM(client.right / 2, client.bottom - 2);
+    const struct {
+        LPARAM at;
+        WPARAM keys;
+        int expected;
+    } clicks[] = {{up, 0, 1}, {down, 0, -1}, {up, MK_CONTROL, 10}, {down, MK_CONTROL, -10}};
+    const LPARAM self = SpinnerParam();
+    for (const auto& c : clicks) {
+        spinner->SetValue(0, 0);
+        notices.clear();
+        PostMessageA(spinnerWindow, WM_LBUTTONDOWN, MK_LBUTTON | c.keys, c.at);
+        PostMessageA(spinnerWindow, WM_LBUTTONUP, c.keys, c.at);
+        Pump();
+        const std::vector<Notice> expected = {
+            {WM_SPINNER_BUTTONDOWN, 20, 0, self, 0.0},
+            {WM_SPINNER_CHANGE, 20, 1, self, double(c.expected)},
+            {WM_SPINNER_BUTTONUP, 20, 1, self, double(c.expected)},
+        };
+        EXPECT_EQ(notices, expected) << c.expected;
+    }
+}
+
+TEST_F(SpinnerTest, ADragWithCtrlMovesTenStepsAPixel) {
+    spinner->SetLimits(0.0f, 1000.0f, 0);
+    spinner->SetValue(1.0f, 0);
+    spinner->LinkToEdit(editWindow, EDITTYPE_FLOAT);
+    PostMessageA(spinnerWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 10));
+    PostMessageA(spinnerWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 8));              // 0.2
+    PostMessageA(spinnerWindow, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKELPARAM(3, 6)); // 2
+    PostMessageA(spinnerWindow, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(3, 6));
+    Pump();
+    EXPECT_EQ(spinner->GetFVal(), 3.2f);
+    EXPECT_EQ(notices.back().message, WM_SPINNER_BUTTONUP);
+}
+
+TEST_F(SpinnerTest, TheEndOfAPressAsksForARepaintOfItsArrows) {
+    spinner->SetLimits(0, 59, 0);
+    PostMessageA(spinnerWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 10));
+    PostMessageA(spinnerWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 8));
+    Pump(); // painted while pressed
+    ValidateRect(spinnerWindow, nullptr);
+    PostMessageA(spinnerWindow, WM_LBUTTONUP, 0, MAKELPARAM(3, 8));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, spinnerWindow, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
+    DispatchMessageA(&msg);
+    // The pushed-in arrow is to be drawn out again, whatever else repaints.
+    EXPECT_TRUE(GetUpdateRect(spinnerWindow, nullptr, FALSE));
 }
 
 } // namespace

@@ -593,8 +593,12 @@ TEST_F(SetupDialogTest, ACancelledFontDialogLeavesTheFontAsItWas) {
                   1);
     }
     EXPECT_EQ(std::memcmp(&filter->config.logFont, &before, sizeof before), 0);
-    // Without any answer the font dialog fails, with the same result.
-    EXPECT_EQ(Run({[](HWND d) { Press(d, IDC_CHOOSE_FONT); }, [](HWND d) { Press(d, IDOK); }}), 1);
+    // Without an answer the font dialog opens as a window, which the hook
+    // answers as any dialog: cancelling it has the same result.
+    EXPECT_EQ(
+        Run({[](HWND d) { Press(d, IDC_CHOOSE_FONT); },
+             [](HWND fontDialog) { Press(fontDialog, IDCANCEL); }, [](HWND d) { Press(d, IDOK); }}),
+        1);
     EXPECT_EQ(std::memcmp(&filter->config.logFont, &before, sizeof before), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "win32/ModuleHandles.h"
@@ -74,15 +75,27 @@ TEST_F(ResourceModuleTest, AnUnknownModuleOrOneWithoutResourcesHoldsNone) {
     EXPECT_EQ(FindResourceA(bogus, MAKEINTRESOURCEA(101), RT_DIALOG), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 
+    // The C library carries no resources at all.
     Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&FindResourceA), &info), 0);
-    void* windows = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(windows, nullptr);
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&std::printf), &info), 0);
+    void* c = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(c, nullptr);
     SetLastError(0);
-    EXPECT_EQ(FindResourceA(testing_support::HandleOf(windows), MAKEINTRESOURCEA(101), RT_DIALOG),
+    EXPECT_EQ(FindResourceA(testing_support::HandleOf(c), MAKEINTRESOURCEA(101), RT_DIALOG),
               nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
-    dlclose(windows);
+    dlclose(c);
+}
+
+TEST_F(ResourceModuleTest, TheSubsetCarriesItsOwnDialogsAndNoneOfThePlugInsOwn) {
+    HMODULE windows = nullptr;
+    ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                   reinterpret_cast<LPCSTR>(&FindResourceA), &windows));
+    EXPECT_NE(FindResourceA(windows, MAKEINTRESOURCEA(1543), RT_DIALOG),
+              nullptr); // the font dialog
+    SetLastError(0);
+    EXPECT_EQ(FindResourceA(windows, MAKEINTRESOURCEA(101), RT_DIALOG), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
 }
 
 TEST_F(ResourceModuleTest, TheMainProgramIsTheNullModule) {

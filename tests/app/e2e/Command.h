@@ -27,10 +27,12 @@ inline std::string Slurp(const std::string& path) {
 }
 
 // args are passed to the shell as written; the caller quotes what needs it.
+// Without a display, whatever the test runs under: a dialog never waits for a person.
 inline CommandResult Tempomark(const std::string& cwd, const std::string& args) {
     const std::string out = cwd + "/../" + "stdout.txt", err = cwd + "/../" + "stderr.txt";
-    const std::string cmd = "cd " + Quote(cwd) + " && " + Quote(TEMPOMARK_INSTALLED) + " " + args +
-                            " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+    const std::string cmd = "cd " + Quote(cwd) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                            Quote(TEMPOMARK_INSTALLED) + " " + args + " >" + Quote(out) + " 2>" +
+                            Quote(err) + " </dev/null";
     const int status = std::system(cmd.c_str());
     CommandResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

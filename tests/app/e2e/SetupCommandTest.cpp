@@ -207,3 +207,18 @@ TEST(SetupCommand, TracksOfAnotherKindThanTheFiltersAreRefusedEverywhere) {
         EXPECT_EQ(w.Files(), std::vector<std::string>{"s.json"});
     }
 }
+
+TEST(SetupCommand, TracksTheHostPlacesKeepTheirValuesWhateverTheDialogLeft) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    MustRun(w, "scene set s.json --anchor bottom-right --size 5%");
+    const std::string before = Slurp(w / "s.json");
+    const CommandResult r =
+        Tempomark(w.dir, "setup s.json --step 'drag x 12' --step 'set size 40' --step ok");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("note: filter 1 is placed on each frame when rendering: its X, Size stay "
+                         "as they were"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Slurp(w / "s.json"), before);
+}

@@ -1,7 +1,11 @@
-// The common font dialog, answered by the automation.
+// The common font dialog: answered by the automation when it has an answer,
+// else shown as a window for the person (on the display, or to the
+// automation hook as any dialog is).
 #include <windows.h>
 
 #include <tempowin/comdlg.h>
+
+#include "comdlg/FontDialog.h"
 
 #include <cstring>
 #include <mutex>
@@ -57,9 +61,6 @@ extern "C" BOOL WINAPI ChooseFontA(LPCHOOSEFONTA choose) {
         proc = answerProc;
         context = answerContext;
     }
-    if (proc == nullptr) {
-        return Fail(CDERR_DIALOGFAILURE);
-    }
 
     LOGFONTA& font = *choose->lpLogFont;
     TempoFontChoice choice{};
@@ -76,8 +77,15 @@ extern "C" BOOL WINAPI ChooseFontA(LPCHOOSEFONTA choose) {
         choice.pitchAndFamily = font.lfPitchAndFamily;
     }
     choice.color = choose->rgbColors;
-    if (!proc(choose, &choice, context)) {
-        return Fail(0); // the user cancelled: nothing is written
+    if (proc != nullptr) {
+        if (!proc(choose, &choice, context)) {
+            return Fail(0); // the user cancelled: nothing is written
+        }
+    } else {
+        const int shown = tempowin::comdlg::RunFontDialog(*choose, choice);
+        if (shown != 1) {
+            return Fail(shown == -1 ? CDERR_DIALOGFAILURE : 0);
+        }
     }
 
     // The dialog describes the face it chose as Windows' does: a stroke

@@ -357,6 +357,23 @@ extern "C" HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
     return NULL;
 }
 
+extern "C" BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
+    if (module == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!(flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS)) {
+        *module = GetModuleHandleA(moduleName);
+        return *module != NULL;
+    }
+    *module = tempowin::ModuleOfAddress(moduleName);
+    if (*module == NULL) {
+        Fail(ERROR_MOD_NOT_FOUND, "GetModuleHandleExA: no module holds that address");
+        return FALSE;
+    }
+    return TRUE;
+}
+
 extern "C" DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     const std::string path = tempowin::ModulePath(module);
     if (path.empty()) {

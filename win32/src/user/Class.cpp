@@ -3,6 +3,7 @@
 #include "user/Class.h"
 
 #include "user/controls/Controls.h"
+#include "user/controls/ListControls.h"
 #include "user/Dialog.h"
 
 #include <algorithm>
@@ -27,13 +28,13 @@ std::string Lower(const char* s) {
     return out;
 }
 
-void RegisterSystemClass(const char* name, WNDPROC proc, int extra) {
+void RegisterSystemClass(const char* name, WNDPROC proc, int extra, UINT style = 0) {
     auto cls = std::make_shared<WindowClass>();
     cls->name = name;
     cls->atom = nextAtom++;
     cls->info.lpfnWndProc = proc;
     cls->info.cbWndExtra = extra;
-    cls->info.style = CS_GLOBALCLASS;
+    cls->info.style = CS_GLOBALCLASS | style;
     cls->info.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     cls->global = true;
     cls->system = true;
@@ -50,6 +51,11 @@ void EnsureSystemClasses() {
     RegisterSystemClass("Button", ButtonWndProc, 0);
     RegisterSystemClass("Static", StaticWndProc, 0);
     RegisterSystemClass(kDialogClassName, DialogWndProc, DLGWINDOWEXTRA);
+    // The list controls keep their object in their first window bytes.
+    const int object = int(sizeof(LONG_PTR));
+    RegisterSystemClass("ListBox", ListBoxWndProc, object, CS_DBLCLKS);
+    RegisterSystemClass("ComboBox", ComboBoxWndProc, object, CS_DBLCLKS);
+    RegisterSystemClass(kComboListClassName, ComboListWndProc, object, CS_DBLCLKS);
 }
 
 // Callers hold classMutex.

@@ -171,7 +171,7 @@ extern "C" BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
                     if (key == VK_ESCAPE) {
                         SendCommand(dialog, IDCANCEL);
                     } else if (key == VK_TAB) {
-                        bool shift = false; // no keyboard state: Tab always moves forward
+                        const bool shift = GetKeyState(VK_SHIFT) < 0;
                         if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), shift)) {
                             SetFocus(next);
                         }

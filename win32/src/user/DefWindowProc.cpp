@@ -97,7 +97,14 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPA
         }
         return 0;
     case WM_NCHITTEST:
-        return HTCLIENT;
+        return NonClientHitTest(
+            hwnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    case WM_MOUSEWHEEL:
+        // A child that does not scroll hands the wheel to its parent.
+        if ((w->style & WS_CHILD) && w->parent) {
+            return SendMessageA(w->parent, msg, wParam, lParam);
+        }
+        return 0;
     case WM_SETCURSOR:
         if (w->windowClass->info.hCursor) {
             SetCursor(w->windowClass->info.hCursor);

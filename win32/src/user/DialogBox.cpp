@@ -3,6 +3,7 @@
 // EndDialog.
 #include "user/Automation.h"
 #include "user/Dialog.h"
+#include "user/Input.h"
 
 #include "kernel/ResourceModule.h"
 
@@ -185,6 +186,11 @@ INT_PTR RunModalLoop(HWND dialog) {
                 SendMessageA(owner, WM_ENTERIDLE, 0, reinterpret_cast<LPARAM>(dialog));
             }
         }
+        // A person at the display answers a dialog nobody scripts.
+        if (!gaveUp && !TempoHasAutomation() && DisplayOpen()) {
+            WaitForDisplayInput(-1);
+            continue;
+        }
         if (!gaveUp) {
             bool installed = false;
             BOOL more = RunAutomation(
@@ -235,7 +241,7 @@ extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateNam
         return -1;
     }
     // Without a screen only the automation can answer a dialog.
-    if (!TempoHasAutomation()) {
+    if (!TempoHasAutomation() && !DisplayOpen()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }

@@ -24,7 +24,14 @@ void DropFocusWithin(HWND window) {
 }
 
 void ForgetInput(HWND window) {
-    for (HWND* held : {&focusWindow, &captureWindow, &activeWindow}) {
+    // The owner of an active window that goes becomes active in its place,
+    // as a dialog's owner does when the dialog ends.
+    if (activeWindow == window) {
+        auto w = FindWindow(window);
+        HWND owner = w ? w->owner : nullptr;
+        activeWindow = owner != nullptr && IsWindowVisible(owner) ? owner : nullptr;
+    }
+    for (HWND* held : {&focusWindow, &captureWindow}) {
         if (*held == window) {
             *held = nullptr;
         }

@@ -1,10 +1,14 @@
 // Per-thread message queues, sent and posted messages: a window with a
-// pending update gets WM_PAINT when no posted message is waiting.
+// pending update gets WM_PAINT when no posted message is waiting, and a due
+// timer WM_TIMER after that. On the display's thread every look at the queue
+// first takes in what the person did.
+#include "user/Input.h"
 #include "user/Painting.h"
 #include "user/Window.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -60,6 +64,19 @@ bool IsInputMessage(UINT msg) {
            (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
 }
 
+// What reading an input message tells USER: the keys held, and where the
+// pointer was (GetKeyState and GetMessagePos answer from these).
+void NoteRead(const MSG& m) {
+    NoteKeyRead(m.message, m.wParam, m.lParam);
+    NoteMouseRead(m.message, m.wParam);
+    if (m.hwnd != nullptr && m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST &&
+        m.message != WM_MOUSEWHEEL) {
+        POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
+        ClientToScreen(m.hwnd, &p);
+        NoteInputPosition(p);
+    }
+}
+
 bool WindowAndAncestorsEnabled(HWND hwnd) {
     for (auto w = FindWindow(hwnd); w;
          w = (w->style & WS_CHILD) ? FindWindow(w->parent) : nullptr) {
@@ -110,6 +127,8 @@ extern "C" BOOL WINAPI PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         queue->messages.push_back(m);
     }
     queue->posted.notify_all();
+    // A display thread may sleep in the display's wait rather than on the queue.
+    WakeDisplay();
     return TRUE;
 }
 
@@ -125,6 +144,7 @@ extern "C" BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT f
     if (msg == nullptr) {
         return FALSE;
     }
+    PumpDisplay();
     Queue& q = ThisQueue();
     {
         std::lock_guard lock(q.mutex);
@@ -133,6 +153,7 @@ extern "C" BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT f
                 *msg = *it;
                 if (remove & PM_REMOVE) {
                     q.messages.erase(it);
+                    NoteRead(*msg);
                 }
                 return TRUE;
             }
@@ -147,6 +168,17 @@ extern "C" BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT f
             return TRUE;
         }
     }
+    // The person's input comes after posted messages, to a loop that takes
+    // every message; on a look without removing it waits in the queue.
+    if (hwnd == nullptr && filterMin == 0 && filterMax == 0 && TakeDisplayInput(msg)) {
+        if (remove & PM_REMOVE) {
+            NoteRead(*msg);
+        } else {
+            std::lock_guard lock(q.mutex);
+            q.messages.push_front(*msg);
+        }
+        return TRUE;
+    }
     bool paintWanted =
         (filterMin == 0 && filterMax == 0) || (WM_PAINT >= filterMin && WM_PAINT <= filterMax);
     HWND paint =
@@ -157,6 +189,12 @@ extern "C" BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT f
         msg->hwnd = paint;
         msg->message = WM_PAINT;
         msg->time = tickCount.load();
+        return TRUE;
+    }
+    const bool timerWanted =
+        (filterMin == 0 && filterMax == 0) || (WM_TIMER >= filterMin && WM_TIMER <= filterMax);
+    if (timerWanted && hwnd != reinterpret_cast<HWND>(-1) &&
+        TakeDueTimer(hwnd, (remove & PM_REMOVE) != 0, msg)) {
         return TRUE;
     }
     return FALSE;
@@ -173,38 +211,51 @@ extern "C" BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT fi
         if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        // Only another thread can post now; wait for it.
+        if (DisplayOpen()) {
+            WaitForDisplayInput(-1);
+            continue;
+        }
+        // Only another thread can post now, or a timer fall due; wait for either.
         std::unique_lock lock(q.mutex);
-        q.posted.wait(lock, [&] { return !q.messages.empty() || q.quit; });
+        const int timer = MillisecondsToNextTimer();
+        const auto posted = [&] { return !q.messages.empty() || q.quit; };
+        if (timer < 0) {
+            q.posted.wait(lock, posted);
+        } else {
+            q.posted.wait_for(lock, std::chrono::milliseconds(timer), posted);
+        }
     }
 }
 
-// Character keys become WM_CHAR, read next.
+// A key that gives a character on the keyboard's layout, with the keys held
+// as of this message, becomes WM_CHAR, read next.
 extern "C" BOOL WINAPI TranslateMessage(const MSG* msg) {
     if (msg == nullptr || msg->message != WM_KEYDOWN) {
         return FALSE;
     }
-    WPARAM key = msg->wParam;
-    WPARAM ch = 0;
-    if (key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB || key == VK_BACK ||
-        key == VK_SPACE || (key >= '0' && key <= '9')) {
-        ch = key;
-    } else if (key >= 'A' && key <= 'Z') {
-        ch = key - 'A' + 'a';
-    } else {
+    char ch = 0;
+    if (!CharacterOfKey(UINT(msg->wParam), KeyStateTable(), &ch)) {
         return FALSE;
     }
     Queue& q = ThisQueue();
     std::lock_guard lock(q.mutex);
     MSG m = *msg;
     m.message = WM_CHAR;
-    m.wParam = ch;
+    m.wParam = static_cast<BYTE>(ch);
     q.messages.push_front(m);
     return TRUE;
 }
 
 extern "C" LRESULT WINAPI DispatchMessageA(const MSG* msg) {
-    if (msg == nullptr || msg->hwnd == nullptr) {
+    if (msg == nullptr) {
+        return 0;
+    }
+    // A timer with a procedure calls it, for a window's timer or the thread's.
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    if (msg->hwnd == nullptr) {
         return 0;
     }
     auto w = FindWindow(msg->hwnd);

@@ -9,5 +9,8 @@ inline constexpr int kScreenHeight = 1080;
 inline constexpr int kCaptionHeight = 18;
 inline constexpr int kFixedFrame = 3;
 inline constexpr int kSizingFrame = 4;
+inline constexpr int kScrollBarSize = 16;
+// How far apart the two presses of a double click may be, each way.
+inline constexpr int kDoubleClickDistance = 4;
 
 } // namespace tempowin::user

@@ -63,6 +63,31 @@ void PaintCaption(HDC dc, const Window& w, RECT bar, bool active) {
     DeleteObject(font);
 }
 
+// Where the caption bar and its close box lie, in window coordinates.
+struct CaptionLayout {
+    RECT bar{};
+    RECT closeBox{};
+    bool hasCaption = false;
+    bool hasCloseBox = false;
+};
+
+CaptionLayout LayOutCaption(const Window& w) {
+    CaptionLayout layout;
+    if ((w.style & WS_CAPTION) != WS_CAPTION) {
+        return layout;
+    }
+    const int frame = OuterFrame(w.style, w.exStyle);
+    const LONG width = w.rect.right - w.rect.left;
+    layout.hasCaption = true;
+    layout.bar = RECT{frame, frame, width - frame, frame + GetSystemMetrics(SM_CYCAPTION)};
+    if (w.style & WS_SYSMENU) {
+        layout.hasCloseBox = true;
+        layout.closeBox = RECT{layout.bar.right - 2 - kCloseBoxWidth, layout.bar.top + 2,
+                               layout.bar.right - 2, layout.bar.top + 2 + kCloseBoxHeight};
+    }
+    return layout;
+}
+
 } // namespace
 
 RECT NonClientInsets(DWORD style, DWORD exStyle) {
@@ -82,6 +107,34 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
     }
     int caption = (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
     return RECT{frame, frame + caption, frame, frame};
+}
+
+LRESULT NonClientHitTest(HWND hwnd, POINT screen) {
+    auto w = FindWindow(hwnd);
+    if (!w) {
+        return HTNOWHERE;
+    }
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    if (!PtInRect(&window, screen)) {
+        return HTNOWHERE;
+    }
+    POINT client = screen;
+    ScreenToClient(hwnd, &client);
+    RECT clientRect;
+    GetClientRect(hwnd, &clientRect);
+    if (PtInRect(&clientRect, client)) {
+        return HTCLIENT;
+    }
+    const POINT at{screen.x - window.left, screen.y - window.top};
+    const CaptionLayout layout = LayOutCaption(*w);
+    if (layout.hasCloseBox && PtInRect(&layout.closeBox, at)) {
+        return HTCLOSE;
+    }
+    if (layout.hasCaption && PtInRect(&layout.bar, at)) {
+        return HTCAPTION;
+    }
+    return HTBORDER;
 }
 
 void PaintNonClient(HWND hwnd) {

@@ -9,5 +9,8 @@ namespace tempowin::user {
 RECT NonClientInsets(DWORD style, DWORD exStyle);
 // Draws the frame, caption and close box on the window's window DC.
 void PaintNonClient(HWND hwnd);
+// Which part of a window a screen point is on: HTCLIENT, HTCAPTION, HTCLOSE,
+// HTBORDER (the rest of the frame), or HTNOWHERE outside it.
+LRESULT NonClientHitTest(HWND hwnd, POINT screen);
 
 } // namespace tempowin::user

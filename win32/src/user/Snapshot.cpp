@@ -5,6 +5,7 @@
 
 #include "gdi/WindowTarget.h"
 #include "user/Window.h"
+#include "user/WindowOutput.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,52 +22,6 @@ struct ActiveSnapshot {
 };
 
 thread_local std::vector<ActiveSnapshot> active;
-
-RECT ScreenClientRect(HWND hwnd) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd, &origin);
-    OffsetRect(&r, origin.x, origin.y);
-    return r;
-}
-
-// Where a window of the tree below `root` draws, in the surface's
-// coordinates (the root's window rectangle starts at 0, 0).
-bool Place(const ActiveSnapshot& snapshot, HWND hwnd, bool nonClient, gdi::DrawingTarget* t) {
-    RECT rootRect;
-    GetWindowRect(snapshot.root, &rootRect);
-    RECT area;
-    if (nonClient) {
-        GetWindowRect(hwnd, &area);
-    } else {
-        area = ScreenClientRect(hwnd);
-    }
-    RECT bounds = area;
-    // Hidden windows, or windows under a hidden parent, draw nothing.
-    for (HWND h = hwnd; h != snapshot.root; h = GetParent(h)) {
-        if (!(GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE)) {
-            bounds = RECT{};
-            break;
-        }
-        const RECT parentClient = ScreenClientRect(GetParent(h));
-        IntersectRect(&bounds, &bounds, &parentClient);
-    }
-    OffsetRect(&bounds, -rootRect.left, -rootRect.top);
-    t->surface = snapshot.surface;
-    t->offset = POINT{area.left - rootRect.left, area.top - rootRect.top};
-    t->bounds = bounds;
-    return true;
-}
-
-bool Resolve(HWND hwnd, bool nonClient, gdi::DrawingTarget* target) {
-    for (auto it = active.rbegin(); it != active.rend(); ++it) {
-        if (hwnd == it->root || IsChild(it->root, hwnd)) {
-            return Place(*it, hwnd, nonClient, target);
-        }
-    }
-    return false;
-}
 
 // The visible windows of the tree, each before its children, siblings in
 // creation order: the order in which they cover each other.
@@ -91,7 +46,9 @@ void Paint(HWND hwnd) {
     }
 }
 
-void PaintTree(HWND root) {
+} // namespace
+
+void PaintWindowTree(HWND root) {
     std::vector<HWND> order;
     Collect(root, true, order);
     for (HWND hwnd : order) {
@@ -128,7 +85,14 @@ void PaintTree(HWND root) {
     }
 }
 
-} // namespace
+bool SnapshotTarget(HWND hwnd, bool nonClient, gdi::DrawingTarget* target) {
+    for (auto it = active.rbegin(); it != active.rend(); ++it) {
+        if (hwnd == it->root || IsChild(it->root, hwnd)) {
+            return PlaceInTree(it->root, it->surface, hwnd, nonClient, target);
+        }
+    }
+    return false;
+}
 
 } // namespace tempowin::user
 
@@ -150,9 +114,9 @@ extern "C" BOOL TempoSnapshotWindow(HWND window, TempoSnapshot* snapshot) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    tempowin::gdi::SetWindowTargetResolver(&Resolve);
+    InstallWindowOutput();
     active.push_back(ActiveSnapshot{window, surface});
-    PaintTree(window);
+    PaintWindowTree(window);
     active.pop_back();
 
     auto* pixels = static_cast<BYTE*>(std::malloc(size_t(width) * size_t(height) * 4));

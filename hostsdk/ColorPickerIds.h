@@ -1,0 +1,21 @@
+// The colour picker's template and controls; read by the resource compiler too.
+#pragma once
+
+#define IDD_COLOR_PICKER 3001
+
+#define IDC_PICKER_GRID 3010
+#define IDC_PICKER_NEW 3011
+#define IDC_PICKER_OLD 3012
+#define IDC_PICKER_RED_EDIT 3020
+#define IDC_PICKER_RED_SPIN 3021
+#define IDC_PICKER_GREEN_EDIT 3022
+#define IDC_PICKER_GREEN_SPIN 3023
+#define IDC_PICKER_BLUE_EDIT 3024
+#define IDC_PICKER_BLUE_SPIN 3025
+#define IDC_PICKER_HUE_EDIT 3026
+#define IDC_PICKER_HUE_SPIN 3027
+#define IDC_PICKER_SAT_EDIT 3028
+#define IDC_PICKER_SAT_SPIN 3029
+#define IDC_PICKER_VAL_EDIT 3030
+#define IDC_PICKER_VAL_SPIN 3031
+#define IDC_PICKER_STATIC (-1)

@@ -1,0 +1,20 @@
+// The font dialog's template and controls; read by the resource compiler too.
+#pragma once
+
+#define IDD_FONT_DIALOG 1543
+
+#define IDC_FONT_FAMILY_LABEL 1088
+#define IDC_FONT_STYLE_LABEL 1089
+#define IDC_FONT_SIZE_LABEL 1090
+#define IDC_FONT_COLOR_LABEL 1091
+#define IDC_FONT_SAMPLE 1092
+#define IDC_FONT_SCRIPT_LABEL 1094
+#define IDC_FONT_EFFECTS 1072
+#define IDC_FONT_SAMPLE_BOX 1073
+#define IDC_FONT_STRIKEOUT 1040
+#define IDC_FONT_UNDERLINE 1041
+#define IDC_FONT_FAMILY 1136
+#define IDC_FONT_STYLE 1137
+#define IDC_FONT_SIZE 1138
+#define IDC_FONT_COLOR 1139
+#define IDC_FONT_SCRIPT 1140
