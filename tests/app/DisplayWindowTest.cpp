@@ -37,6 +37,17 @@ std::vector<unsigned char> Bytes(const Frame& f) {
     return {s->Data(), s->Data() + s->BytesPerRow() * s->Height()};
 }
 
+// f holds before's bytes but for the pixel at (x, y) of its own data, which holds drawn.
+void ExpectOnlyDrawn(const Frame& f, const Frame& before, int x, int y,
+                     const std::vector<unsigned char>& drawn) {
+    std::vector<unsigned char> expected = Bytes(before);
+    const BitmapStorage* s = f.bitmap->Storage();
+    std::copy(drawn.begin(), drawn.end(),
+              expected.begin() + long(size_t(y) * s->BytesPerRow() + size_t(x) * 8));
+    EXPECT_NE(Bytes(f), Bytes(before));
+    EXPECT_EQ(Bytes(f), expected);
+}
+
 } // namespace
 
 TEST(DisplayWindow, TheFiltersCountFromTheDisplayWindowsCorner) {
@@ -53,10 +64,7 @@ TEST(DisplayWindow, TheFiltersCountFromTheDisplayWindowsCorner) {
     ASSERT_EQ(f.bitmap->Width(), 20);
     EXPECT_EQ(f.imageSpec.x, 10);
     EXPECT_EQ(f.imageSpec.width, 20);
-    std::vector<unsigned char> expected = Bytes(before);
-    std::copy(drawn.begin(), drawn.end(), expected.begin() + (1 * 20 + 2) * 8);
-    EXPECT_NE(Bytes(f), Bytes(before));
-    EXPECT_EQ(Bytes(f), expected);
+    ExpectOnlyDrawn(f, before, 2, 1, drawn);
 }
 
 TEST(DisplayWindow, DrawingOutsideTheDataWindowWidensItJustEnough) {
@@ -96,10 +104,7 @@ TEST(DisplayWindow, OverscanLeftAndAboveIsKeptAndUnseen) {
     EXPECT_EQ(f.imageSpec.x, -4);
     EXPECT_EQ(f.imageSpec.width, 72);
     // Data pixel (4, 2) took the drawing; every other, the overscan's included, is as it was.
-    std::vector<unsigned char> expected = Bytes(before);
-    std::copy(drawn.begin(), drawn.end(), expected.begin() + (2 * 72 + 4) * 8);
-    EXPECT_NE(Bytes(f), Bytes(before));
-    EXPECT_EQ(Bytes(f), expected);
+    ExpectOnlyDrawn(f, before, 4, 2, drawn);
 }
 
 TEST(DisplayWindow, AFrameWhoseWindowsAgreeIsLeftAlone) {

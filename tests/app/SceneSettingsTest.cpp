@@ -4,6 +4,8 @@
 
 #include "app/TimecodeRecord.h"
 
+#include "TimecodeEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,25 +17,9 @@ namespace {
 
 // A time-code filter as a new one is, with its six tracks, at 24 fps.
 SceneFilter Filter() {
-    TimecodeConfig c{};
-    c.signature = kTimecodeSignature;
+    TimecodeConfig c = DefaultRecord();
     c.framesPerSecond = 24;
-    c.fontSize = 10;
-    std::strcpy(c.logFont.lfFaceName, "Arial");
-    SceneFilter f;
-    f.classFirst = kTimecodeClassId.partA;
-    f.classSecond = kTimecodeClassId.partB;
-    f.config = RecordBytes(c);
-    for (const TimecodeTrack& t : kTimecodeTracks) {
-        f.tracks.push_back(SceneTrack{t.name,
-                                      t.id.first,
-                                      t.id.second,
-                                      t.kind == kColorTrack ? "color" : "float",
-                                      t.kind == kColorTrack ? std::vector<uint32_t>{0, 0, 0}
-                                                            : std::vector<uint32_t>{0},
-                                      {}});
-    }
-    return f;
+    return Entry(c);
 }
 
 bool Apply(const FilterSettings& p, SceneFilter& f, std::string& error) {

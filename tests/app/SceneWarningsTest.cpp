@@ -3,6 +3,8 @@
 
 #include "app/TimecodeRecord.h"
 
+#include "TimecodeEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,30 +20,15 @@ struct Edit {
     std::function<void(SceneFilter&)> filter;
 };
 
-// A 24 fps scene with one time-code filter counting at 24 in Arial, with an X
-// and a Value track, changed by the edit.
+// A 24 fps scene with one time-code filter counting at 24 in Arial, with its
+// six tracks, changed by the edit.
 Scene Make(const Edit& edit) {
-    TimecodeConfig c{};
-    c.signature = kTimecodeSignature;
+    TimecodeConfig c = DefaultRecord();
     c.framesPerSecond = 24;
-    c.fontSize = 20;
-    c.logFont.lfHeight = 20;
-    c.logFont.lfWeight = FW_NORMAL;
-    std::strcpy(c.logFont.lfFaceName, "Arial");
     if (edit.record) {
         edit.record(c);
     }
-    SceneFilter f;
-    f.classFirst = kTimecodeClassId.partA;
-    f.classSecond = kTimecodeClassId.partB;
-    f.config = RecordBytes(c);
-    f.tracks = {SceneTrack{"X", kTrackX.first, kTrackX.second, "float", {0}, {}},
-                SceneTrack{"Value",
-                           kTrackValue.first,
-                           kTrackValue.second,
-                           "float",
-                           {std::bit_cast<uint32_t>(c.value)},
-                           {}}};
+    SceneFilter f = Entry(c);
     if (edit.filter) {
         edit.filter(f);
     }
@@ -103,7 +90,7 @@ TEST(SceneWarnings, EachTriggerIsToldAndOnlyIt) {
         {"a value of 1000 or more",
          {ValueMode,
           [](SceneFilter& f) {
-              f.tracks[1].keys = {SceneKey{0, {std::bit_cast<uint32_t>(2.0f)}, "linear"},
+              f.tracks[5].keys = {SceneKey{0, {std::bit_cast<uint32_t>(2.0f)}, "linear"},
                                   SceneKey{4800, {std::bit_cast<uint32_t>(1001.0f)}, "linear"}};
           }},
          "filter 1: the value 1001 shows as \"1e+03\": the stamp prints three significant "
@@ -113,7 +100,7 @@ TEST(SceneWarnings, EachTriggerIsToldAndOnlyIt) {
               c.showValue = 1;
               c.value = 999.0f;
           },
-          [](SceneFilter& f) { f.tracks[1].valueBits = {std::bit_cast<uint32_t>(999.0f)}; }},
+          [](SceneFilter& f) { f.tracks[5].valueBits = {std::bit_cast<uint32_t>(999.0f)}; }},
          ""},
         {"a prefix ending in a digit",
          {[](TimecodeConfig& c) {
