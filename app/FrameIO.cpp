@@ -1,5 +1,7 @@
 #include "app/FrameIO.h"
 
+#include "app/FrameTime.h"
+#include "app/PlateTimecode.h"
 #include "app/RenderJob.h"
 
 namespace tempomark {
@@ -38,6 +40,42 @@ bool SequenceSource::Shape(int frame, FrameShape& shape, std::string& error) {
 
 std::vector<int> SequenceSource::FramesHeld() {
     return pattern.HasFrameField() ? FindFrames(pattern) : std::vector<int>{1};
+}
+
+void SequenceSource::ReadFirstHeader() const {
+    if (headerRead) {
+        return;
+    }
+    headerRead = true;
+    const std::vector<int> held =
+        pattern.HasFrameField() ? FindFrames(pattern) : std::vector<int>{1};
+    if (held.empty()) {
+        return;
+    }
+    auto in = OIIO::ImageInput::open(pattern.Path(held.front()));
+    if (!in) {
+        OIIO::geterror(); // a plate that cannot be read says so when the job reads it
+        return;
+    }
+    if (!ImageRate(in->spec(), rateNum, rateDen)) {
+        rateNum = 0;
+    }
+    timecode = ImageTimecode(in->spec(), rateNum > 0 ? NominalRate(rateNum, rateDen) : 0);
+}
+
+std::optional<PlateTimecode> SequenceSource::Timecode() const {
+    ReadFirstHeader();
+    return timecode;
+}
+
+bool SequenceSource::Rate(int& num, int& den) const {
+    ReadFirstHeader();
+    if (rateNum <= 0) {
+        return false;
+    }
+    num = int(rateNum);
+    den = int(rateDen);
+    return true;
 }
 
 bool SequenceSink::Write(int frame, const Frame& f, std::string& error) {

@@ -42,7 +42,8 @@ public:
     virtual std::optional<PlateTimecode> Timecode() const { return std::nullopt; }
     // The frames there are to read, ascending.
     virtual std::vector<int> FramesHeld() = 0;
-    // The plate's own frame rate, exactly, when it has one.
+    // The plate's own frame rate, exactly, when it has one (a movie's, or
+    // what an image sequence's first header names).
     virtual bool Rate(int& num, int& den) const {
         (void)num, (void)den;
         return false;
@@ -70,7 +71,8 @@ public:
     virtual size_t PictureBytes() const { return 0; }
 };
 
-// Frames read from files named by a pattern.
+// Frames read from files named by a pattern. The time code and rate are
+// those the first file found on disk names in its header.
 class SequenceSource : public FrameSource {
 public:
     explicit SequenceSource(FramePattern p, ReadOptions r = {})
@@ -78,10 +80,17 @@ public:
     bool Read(int frame, Frame& out, std::string& error) override;
     bool Shape(int frame, FrameShape& shape, std::string& error) override;
     std::vector<int> FramesHeld() override;
+    std::optional<PlateTimecode> Timecode() const override;
+    bool Rate(int& num, int& den) const override;
 
 private:
+    // The first file's header, read once.
+    void ReadFirstHeader() const;
     FramePattern pattern;
     ReadOptions reading;
+    mutable bool headerRead = false;
+    mutable std::optional<PlateTimecode> timecode;
+    mutable long long rateNum = 0, rateDen = 1;
 };
 
 // Frames written to files named by a pattern, each through its own temporary

@@ -21,6 +21,23 @@ bool IsFrameRate(long long rate);
 // 4800 ticks a second evenly (1, 2, 3, ...)".
 std::string FrameRateRule(const std::string& subject);
 
+// A frame rate as typed (see ParseFrameRate), and the whole frames a second
+// it is counted at: the rate itself when it is whole; N for an NTSC rate
+// N x 1000/1001, which the host's ticks and the stamp's time code count as N
+// (non-drop). note says so for an NTSC rate, and is empty otherwise.
+struct RateChoice {
+    long long num = 0, den = 1; // exactly
+    int nominal = 0;
+    std::string note;
+};
+// option names what was typed in messages ("--rate"); false with the reason
+// when the text is no rate, or one that does not count whole frames.
+bool ReadFrameRate(const std::string& option, const std::string& text, RateChoice& rate,
+                   std::string& error);
+// The whole frames a second of an exact rate, as ReadFrameRate counts it; 0
+// for a rate that is neither whole nor NTSC.
+int NominalRate(long long num, long long den);
+
 // Ticks a frame at a rate that IsFrameRate takes.
 int TicksPerFrame(int rate);
 // The largest frame number, either sign, whose tick time fits 32 bits.

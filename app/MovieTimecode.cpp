@@ -54,7 +54,7 @@ bool StartFromPlate(Scene& scene, const PlateTimecode& plate, long long plateFra
     bool any = false;
     for (SceneFilter& f : scene.filters) {
         auto c = ReadRecord(f.config);
-        if (!IsTimecodeFilter(f) || !c) {
+        if (!IsTimecodeFilter(f) || !c || !f.startFromPlate) {
             continue;
         }
         c->startHours = LONG(start / (3600 * rate));
@@ -66,7 +66,7 @@ bool StartFromPlate(Scene& scene, const PlateTimecode& plate, long long plateFra
         any = true;
     }
     if (!any) {
-        error = "--start from-plate: the scene has no time-code filter to start";
+        error = "--start from-plate: the scene has no time-code filter that starts from the plate";
         return false;
     }
     return true;

@@ -23,9 +23,10 @@ struct StampedTimecode {
 // no filter stamps a time code.
 std::optional<StampedTimecode> StampedAt(const Scene& scene, int jobFrameIndex);
 
-// Sets every time-code filter of the scene to start at the plate's time code
-// of the job's first frame and to count at the plate's rate. plateFrame is the
-// job's first frame counted from the plate's first frame.
+// Sets every time-code filter of the scene that starts from the plate
+// (startFromPlate) to start at the plate's time code of the scene's first
+// frame and to count at the plate's rate. plateFrame is the scene's first
+// frame counted from the plate's first frame.
 bool StartFromPlate(Scene& scene, const PlateTimecode& plate, long long plateFrame,
                     std::string& error);
 

@@ -2,6 +2,7 @@
 
 #include "app/AtomicFile.h"
 #include "app/Codecs.h"
+#include "app/DisplayWindow.h"
 #include "app/FrameFile.h"
 #include "app/FrameOutputs.h"
 #include "app/FrameTime.h"
@@ -528,7 +529,7 @@ bool LoadJobFrame(const RenderOptions& o, FrameSource* source, int frame, Frame&
 namespace {
 
 // The filters stamp the frame, each once, with host's time at the frame.
-void StampFrame(const RenderOptions& o, HostInterface& host,
+void StampFrame(const RenderOptions& o, size_t lane, HostInterface& host,
                 const std::vector<ImageFilter*>& filters, std::vector<ImageFilterInfo>& infos,
                 int frame, Frame& f) {
     // The command has checked that every frame's ticks fit the host's time.
@@ -538,6 +539,10 @@ void StampFrame(const RenderOptions& o, HostInterface& host,
         host.SetTime(t);
     }
     infos.resize(filters.size());
+    DisplayWindowView view(f);
+    if (o.beforeFilters) {
+        o.beforeFilters(lane, frame, f, view.DisplayWidth(), view.DisplayHeight());
+    }
     for (size_t i = 0; i < filters.size(); ++i) {
         infos[i].jobFirstFrame = o.jobFirstFrame;
         infos[i].jobLastFrame = o.jobLastFrame;
@@ -549,13 +554,14 @@ void StampFrame(const RenderOptions& o, HostInterface& host,
         // The bitmap goes to a writer next; no filter may keep reaching it.
         filters[i]->SetSource(nullptr);
     }
+    view.Finish();
 }
 
 } // namespace
 
 void RenderJobFrame(const RenderOptions& o, const std::vector<ImageFilter*>& filters,
                     std::vector<ImageFilterInfo>& infos, int frame, Frame& f) {
-    StampFrame(o, *GetHostInterface(), filters, infos, frame, f);
+    StampFrame(o, 0, *GetHostInterface(), filters, infos, frame, f);
 }
 
 namespace {
@@ -685,7 +691,7 @@ RenderResult RunRender(const RenderOptions& o,
         Lane& lane = *lanes[size_t(l)];
         // The filters on this thread see the lane's host.
         HostInterfaceScope scope(lane.host);
-        StampFrame(o, lane.host, lane.filters, lane.infos, frame, f);
+        StampFrame(o, size_t(l), lane.host, lane.filters, lane.infos, frame, f);
         return true;
     };
     job.encode = [&](int frame, const Frame& f, std::string& why) {

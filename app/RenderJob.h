@@ -13,6 +13,7 @@
 #include "host/ImageFilter.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -53,6 +54,12 @@ struct RenderOptions {
     DisplayChoice display;
     std::string movieTimecode;
     int timecodeRate = 0;
+    // Called on the thread of the frame's render lane (lanes[lane]), in the
+    // lane's frame order, just before its filters see the frame (in
+    // display-window form: see DisplayWindow.h), with the size of its display
+    // window. Lanes run at once: what the hook shares between them it guards.
+    std::function<void(size_t lane, int frame, const Frame& f, int width, int height)>
+        beforeFilters;
 };
 
 // A movie (by its extension) or an image pattern as a job's frames.
@@ -122,7 +129,8 @@ RenderResult RunRender(const RenderOptions& o, const std::vector<ImageFilter*>& 
 bool LoadJobFrame(const RenderOptions& o, FrameSource* source, int frame, Frame& f,
                   std::string& error);
 // Runs every filter over one frame as the job does: the host's time at the
-// frame, each filter with its own job record (infos, one a filter, which the
+// frame, the frame in display-window form (DisplayWindow.h) and o.beforeFilters,
+// each filter with its own job record (infos, one a filter, which the
 // filters keep pointing to).
 void RenderJobFrame(const RenderOptions& o, const std::vector<ImageFilter*>& filters,
                     std::vector<ImageFilterInfo>& infos, int frame, Frame& f);

@@ -1,6 +1,7 @@
 #include "app/Scene.h"
 
 #include "app/FrameTime.h"
+#include "app/StampPlacement.h"
 #include "app/TextFile.h"
 #include "app/TextParsers.h"
 #include "filter/TimecodeIdentity.h"
@@ -223,11 +224,48 @@ SceneTrack ReadTrack(const json& v, const std::string& at) {
     return t;
 }
 
+FrameLength Length(const json& v, const std::string& at) {
+    FrameLength l;
+    const std::string text = String(v, at);
+    if (!ParseFrameLength(text, l.amount, l.percent)) {
+        Fail(at, "expected pixels (\"40\") or percent of the frame's height (\"3%\"), found \"" +
+                     text + "\"");
+    }
+    return l;
+}
+
+StampPlacement ReadPlacement(const json& v, const std::string& at) {
+    Object(v, at);
+    OnlyKeys(v, at, {"anchor", "margin", "size"});
+    StampPlacement p;
+    if (v.contains("anchor")) {
+        p.anchor = String(v["anchor"], Child(at, "anchor"));
+        if (!IsAnchor(p.anchor)) {
+            Fail(Child(at, "anchor"), "\"" + p.anchor + "\" is none of " + AnchorNames());
+        }
+        const std::string mat = Child(at, "margin");
+        const json& m = Array(Need(v, at, "margin"), mat);
+        if (m.size() != 2) {
+            Fail(mat, "expected [horizontal, vertical]");
+        }
+        p.marginX = Length(m[0], Child(mat, 0));
+        p.marginY = Length(m[1], Child(mat, 1));
+    }
+    if (v.contains("size")) {
+        const FrameLength size = Length(v["size"], Child(at, "size"));
+        if (!size.percent || !(size.amount > 0)) {
+            Fail(Child(at, "size"), "expected percent of the frame's height, such as \"4%\"");
+        }
+        p.sizePercent = size.amount;
+    }
+    return p;
+}
+
 Scene ReadScene(const json& doc) {
     Object(doc, "");
     OnlyKeys(doc, "",
-             {"tempomark_scene", "frame_rate", "frame_range", "current_frame", "input", "output",
-              "frame_size", "filters"});
+             {"tempomark_scene", "frame_rate", "exact_frame_rate", "frame_range", "current_frame",
+              "input", "output", "frame_size", "filters"});
     const int64_t version =
         Integer(Need(doc, "", "tempomark_scene"), "/tempomark_scene", 1, INT32_MAX);
     if (version != kSceneFormatVersion) {
@@ -239,6 +277,18 @@ Scene ReadScene(const json& doc) {
     s.frameRate = int(Integer(Need(doc, "", "frame_rate"), "/frame_rate", 1, TICKS_PER_SECOND));
     if (!IsFrameRate(s.frameRate)) {
         Fail("/frame_rate", FrameRateRule("the frame rate"));
+    }
+    if (doc.contains("exact_frame_rate")) {
+        const json& exact = Array(doc["exact_frame_rate"], "/exact_frame_rate");
+        if (exact.size() != 2) {
+            Fail("/exact_frame_rate", "expected [numerator, denominator]");
+        }
+        s.exactRateNum = Integer(exact[0], "/exact_frame_rate/0", 1, INT32_MAX);
+        s.exactRateDen = Integer(exact[1], "/exact_frame_rate/1", 1, INT32_MAX);
+        if (NominalRate(s.exactRateNum, s.exactRateDen) != s.frameRate) {
+            Fail("/exact_frame_rate", "the exact rate does not count as frame_rate " +
+                                          std::to_string(s.frameRate) + " frames a second");
+        }
     }
     const json& range = Array(Need(doc, "", "frame_range"), "/frame_range");
     if (range.size() != 2) {
@@ -271,7 +321,7 @@ Scene ReadScene(const json& doc) {
     for (size_t i = 0; i < filters.size(); ++i) {
         const std::string at = Child("/filters", i);
         const json& f = Object(filters[i], at);
-        OnlyKeys(f, at, {"class_id", "name", "config", "tracks"});
+        OnlyKeys(f, at, {"class_id", "name", "config", "tracks", "placement", "start"});
         SceneFilter sf;
         std::tie(sf.classFirst, sf.classSecond) =
             WordPair(Need(f, at, "class_id"), Child(at, "class_id"));
@@ -297,6 +347,16 @@ Scene ReadScene(const json& doc) {
                 sf.tracks.push_back(std::move(t));
             }
         }
+        if (f.contains("placement")) {
+            sf.placement = ReadPlacement(f["placement"], Child(at, "placement"));
+        }
+        if (f.contains("start")) {
+            const std::string start = String(f["start"], Child(at, "start"));
+            if (start != "from-plate") {
+                Fail(Child(at, "start"), "expected \"from-plate\", found \"" + start + "\"");
+            }
+            sf.startFromPlate = true;
+        }
         s.filters.push_back(std::move(sf));
     }
     return s;
@@ -316,6 +376,19 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
 }
 
 } // namespace
+
+int FrameLength::Pixels(int frameHeight) const {
+    return percent ? int(std::lround(amount * frameHeight / 100.0)) : int(amount);
+}
+
+std::string FrameLength::Text() const {
+    if (!percent) {
+        return std::to_string(int(amount));
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g%%", amount);
+    return buf;
+}
 
 SceneTrack* SceneFilter::FindTrack(const std::string& name) {
     for (SceneTrack& t : tracks) {
@@ -450,6 +523,9 @@ std::string SceneToJson(const Scene& s) {
     json doc = json::object();
     doc["tempomark_scene"] = kSceneFormatVersion;
     doc["frame_rate"] = s.frameRate;
+    if (s.exactRateNum > 0) {
+        doc["exact_frame_rate"] = {s.exactRateNum, s.exactRateDen};
+    }
     doc["frame_range"] = {s.firstFrame, s.lastFrame};
     doc["current_frame"] = s.currentFrame;
     doc["input"] = s.input.empty() ? json(nullptr) : json(s.input);
@@ -483,6 +559,20 @@ std::string SceneToJson(const Scene& s) {
             tracks.push_back(std::move(jt));
         }
         jf["tracks"] = std::move(tracks);
+        if (f.placement.Any()) {
+            json p = json::object();
+            if (!f.placement.anchor.empty()) {
+                p["anchor"] = f.placement.anchor;
+                p["margin"] = {f.placement.marginX.Text(), f.placement.marginY.Text()};
+            }
+            if (f.placement.sizePercent) {
+                p["size"] = FrameLength{*f.placement.sizePercent, true}.Text();
+            }
+            jf["placement"] = std::move(p);
+        }
+        if (f.startFromPlate) {
+            jf["start"] = "from-plate";
+        }
         filters.push_back(std::move(jf));
     }
     doc["filters"] = std::move(filters);

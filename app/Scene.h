@@ -33,16 +33,47 @@ struct SceneTrack {
     friend bool operator==(const SceneTrack&, const SceneTrack&) = default;
 };
 
+// A length on the frame: pixels, or percent of the frame's height.
+struct FrameLength {
+    double amount = 0;
+    bool percent = false;
+    // In pixels on a frame of this height, to the nearest pixel.
+    int Pixels(int frameHeight) const;
+    std::string Text() const; // "40" or "3%", as typed and as scene files hold it
+    friend bool operator==(const FrameLength&, const FrameLength&) = default;
+};
+
+// Where the host puts a time-code stamp on each frame, whatever its size: an
+// anchor with margins, and a size in percent of the frame's height. The host
+// resolves them for each frame size into the filter's own pixel position
+// (the "X" and "Y" tracks) and font size (the "Size" track) before the filter
+// renders, so the filter itself draws as always.
+struct StampPlacement {
+    std::string anchor; // "bottom-left" ...; empty: the X and Y tracks place the stamp
+    FrameLength marginX, marginY;
+    std::optional<double> sizePercent; // none: the Size track holds the size in pixels
+    bool Any() const { return !anchor.empty() || sizePercent.has_value(); }
+    friend bool operator==(const StampPlacement&, const StampPlacement&) = default;
+};
+
 struct SceneFilter {
     uint32_t classFirst = 0, classSecond = 0;
     std::vector<uint8_t> config; // the block as SaveConfigure wrote it
     std::vector<SceneTrack> tracks;
+    // What the host does for this filter before a render: place it on the
+    // frame, and start its time code at the plate's own.
+    StampPlacement placement;
+    bool startFromPlate = false;
     SceneTrack* FindTrack(const std::string& name);
     friend bool operator==(const SceneFilter&, const SceneFilter&) = default;
 };
 
 struct Scene {
     int frameRate = 30;
+    // The rate exactly, when it is an NTSC rate that the host's ticks and the
+    // time code count as frameRate (24000/1001 at 24): what a movie runs at.
+    // 0 when frameRate is the rate itself.
+    long long exactRateNum = 0, exactRateDen = 1;
     int firstFrame = 0, lastFrame = 47;
     int currentFrame = 0;
     std::string input; // empty: synthetic frames of width x height

@@ -2,6 +2,7 @@
 
 #include "app/FramePattern.h"
 #include "app/FrameTime.h"
+#include "app/StampPlacement.h"
 #include "app/TextParsers.h"
 #include "app/TimecodeRecord.h"
 
@@ -14,11 +15,43 @@ namespace tempomark {
 
 bool FilterSettings::Any() const {
     return start || mode || prefix || value || position || size || textColor || backColor || box ||
-           font || weight || italic || fps;
+           font || weight || italic || fps || anchor || margin || dropFrame;
 }
 
+namespace {
+
+bool HasKeys(const SceneFilter& f, TrackId id) {
+    for (const SceneTrack& t : f.tracks) {
+        if (TrackId(t.idFirst, t.idSecond) == id) {
+            return !t.keys.empty();
+        }
+    }
+    return false;
+}
+
+bool ReadMargin(const std::string& text, StampPlacement& placement, std::string& error) {
+    const std::vector<std::string> parts = Split(text, ',');
+    FrameLength m[2];
+    bool ok = parts.size() == 1 || parts.size() == 2;
+    for (size_t i = 0; ok && i < parts.size(); ++i) {
+        ok = ParseFrameLength(parts[i], m[i].amount, m[i].percent) &&
+             (!m[i].percent || m[i].amount <= 50);
+    }
+    if (!ok) {
+        error = "--margin takes pixels or percent of the frame's height (up to 50%), one for "
+                "both edges or two (across,down): 40, 3% or 2%,3%; not \"" +
+                text + "\"";
+        return false;
+    }
+    placement.marginX = m[0];
+    placement.marginY = parts.size() == 2 ? m[1] : m[0];
+    return true;
+}
+
+} // namespace
+
 bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t currentTime,
-                         std::string& error) {
+                         std::string& error, std::vector<std::string>* notes) {
     auto rec = ReadRecord(f.config);
     if (!IsTimecodeFilter(f) || !rec) {
         error = "the filter is not a Tempomark time-code filter with a valid record";
@@ -51,7 +84,14 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
         field = on;
         return true;
     };
-    if (p.start) {
+    if (p.dropFrame) {
+        error = "--drop-frame: the stamp counts non-drop time code only (29.97 counts as 30 "
+                "frames a second, every frame numbered)";
+        return false;
+    }
+    if (p.start && Trim(*p.start) == "from-plate") {
+        f.startFromPlate = true;
+    } else if (p.start) {
         LONG parts[4];
         if (!ParseTimecode(*p.start, parts, error)) {
             return false;
@@ -60,13 +100,21 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
         c.startMinutes = parts[1];
         c.startSeconds = parts[2];
         c.startFrames = parts[3];
+        f.startFromPlate = false;
     }
     if (p.fps) {
-        if (*p.fps < 1 || *p.fps > 1000) {
+        RateChoice rate;
+        if (!ReadFrameRate("--fps", *p.fps, rate, error)) {
+            return false;
+        }
+        if (rate.nominal > 1000) {
             error = "--fps takes 1 to 1000 frames a second";
             return false;
         }
-        c.framesPerSecond = *p.fps;
+        c.framesPerSecond = rate.nominal;
+        if (notes != nullptr && !rate.note.empty()) {
+            notes->push_back(rate.note);
+        }
     }
     if (p.mode) {
         if (*p.mode == "timecode") {
@@ -92,7 +140,40 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
             return false;
         }
     }
+    if (p.anchor && p.position) {
+        error = "give --anchor or --position, not both: an anchor places the stamp by itself";
+        return false;
+    }
+    if (p.anchor) {
+        const auto anchor = AnchorNamed(Trim(*p.anchor));
+        if (!anchor) {
+            error = "--anchor takes one of " + AnchorNames() + ", not \"" + *p.anchor + "\"";
+            return false;
+        }
+        for (TrackId id : {kTrackX, kTrackY}) {
+            if (HasKeys(f, id)) {
+                error = "--anchor " + *anchor + " holds the stamp still, and the " +
+                        FindTimecodeTrack(id).name +
+                        " track has keys: remove them first (scene key --remove)";
+                return false;
+            }
+        }
+        if (f.placement.anchor.empty() && !p.margin) {
+            f.placement.marginX = f.placement.marginY = FrameLength{kDefaultMarginPercent, true};
+        }
+        f.placement.anchor = *anchor;
+    }
+    if (p.margin) {
+        if (f.placement.anchor.empty()) {
+            error = "--margin needs an anchor (--anchor bottom-left, ...) to measure from";
+            return false;
+        }
+        if (!ReadMargin(*p.margin, f.placement, error)) {
+            return false;
+        }
+    }
     if (p.position) {
+        f.placement.anchor.clear();
         const size_t comma = p.position->find(',');
         if (comma == std::string::npos) {
             error = "--position takes X,Y in pixels, such as 100,50";
@@ -103,7 +184,21 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
             return false;
         }
     }
-    if (p.size) {
+    if (p.size && Trim(*p.size).ends_with('%')) {
+        FrameLength size;
+        if (!ParseFrameLength(*p.size, size.amount, size.percent) || !(size.amount > 0)) {
+            error = "--size takes pixels, or percent of the frame's height above 0%, not \"" +
+                    *p.size + "\"";
+            return false;
+        }
+        if (HasKeys(f, kTrackSize)) {
+            error = "--size " + Trim(*p.size) +
+                    " is worked out for each frame size, and the Size track has keys: remove them "
+                    "first (scene key --remove)";
+            return false;
+        }
+        f.placement.sizePercent = size.amount;
+    } else if (p.size) {
         float v;
         if (!finite("--size", *p.size, v) || !animated(kTrackSize, *p.size)) {
             return false;
@@ -113,6 +208,7 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
             return false;
         }
         c.logFont.lfHeight = LONG(v);
+        f.placement.sizePercent.reset();
     }
     if (p.textColor && !animated(kTrackTextColor, *p.textColor)) {
         return false;
@@ -142,13 +238,24 @@ bool ApplyFilterSettings(const FilterSettings& p, SceneFilter& f, int32_t curren
     return true;
 }
 
-bool ApplySceneSettings(const SceneSettings& s, Scene& scene, std::string& error) {
+bool ApplySceneSettings(const SceneSettings& s, Scene& scene, std::string& error,
+                        std::vector<std::string>* notes) {
     if (s.rate) {
-        if (!IsFrameRate(*s.rate)) {
+        RateChoice rate;
+        if (!ReadFrameRate("--rate", *s.rate, rate, error)) {
+            return false;
+        }
+        if (!IsFrameRate(rate.nominal)) {
             error = FrameRateRule("--rate");
             return false;
         }
-        scene.frameRate = *s.rate;
+        scene.frameRate = rate.nominal;
+        scene.exactRateNum = rate.den == 1 ? 0 : rate.num;
+        scene.exactRateDen = rate.den;
+        if (notes != nullptr && !rate.note.empty()) {
+            notes->push_back(rate.note + "; a movie runs at " + std::to_string(rate.num) + "/" +
+                             std::to_string(rate.den));
+        }
     }
     if (s.frames) {
         long long a, b;
@@ -191,6 +298,16 @@ bool ApplySceneSettings(const SceneSettings& s, Scene& scene, std::string& error
         }
     }
     return true;
+}
+
+void FollowSceneRate(Scene& scene, int oldRate) {
+    for (SceneFilter& f : scene.filters) {
+        auto c = IsTimecodeFilter(f) ? ReadRecord(f.config) : std::nullopt;
+        if (c && c->framesPerSecond == oldRate) {
+            c->framesPerSecond = scene.frameRate;
+            f.config = RecordBytes(*c);
+        }
+    }
 }
 
 } // namespace tempomark

@@ -2,16 +2,23 @@
 
 #include "app/FrameTime.h"
 #include "app/TextParsers.h"
+#include "app/TimecodeRecord.h"
 
+#include "filter/TimecodeIdentity.h"
 #include "ui/resource.h"
 
+#include <tempohost/Control.h>
 #include <tempohost/CustomControls.h>
 #include <tempohost/Hold.h>
 #include <tempohost/Interface.h>
+#include <tempohost/TrackViewNode.h>
 
 #include <tempowin/automation.h>
 #include <tempowin/comdlg.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -229,15 +236,118 @@ bool ParseStep(const std::vector<std::string>& w, SetupStep& s, std::string& err
         s.number = int(v);
         return true;
     }
+    if (verb == "animate") {
+        s.kind = Kind::Animate;
+        bool on = false;
+        if (!count(2, 2, "on or off: animate on|off") || !ParseOnOff(w[1], on)) {
+            error = "animate takes on or off";
+            return false;
+        }
+        s.accept = on;
+        return true;
+    }
     if (verb == "ok" || verb == "cancel") {
         s.kind = verb == "ok" ? Kind::Ok : Kind::Cancel;
         s.control = verb == "ok" ? IDOK : IDCANCEL;
         return count(1, 1, "nothing");
     }
     error = "\"" + verb +
-            "\" is no step; the steps are set, drag, color, font, tick, frame, ok "
+            "\" is no step; the steps are set, drag, color, font, tick, frame, animate, ok "
             "and cancel";
     return false;
+}
+
+// Keys that animate mode makes run linear to the next, as `scene set` and
+// `scene key` make them.
+void KeyLinearly(ImageFilter& filter) {
+    HostTrackViewNode* node = GetHostTrackViewNode(filter.Node());
+    for (int i = 0; node != nullptr && i < node->NumItems(); ++i) {
+        if (KeyframeControl* k = GetKeyframeControl(node->GetControllerByIndex(i))) {
+            k->SetDefaultInterpolation(KeyInterpolation::Linear);
+        }
+    }
+}
+
+// The plain settings among the fields: what Cancel puts back.
+bool IsPlainField(int control) {
+    return control == IDC_HOURS_EDIT || control == IDC_MINUTES_EDIT ||
+           control == IDC_SECONDS_EDIT || control == IDC_FRAMES_EDIT || control == IDC_FPS_EDIT ||
+           control == IDC_PREFIX_EDIT || control == IDC_HOURS_SPIN || control == IDC_MINUTES_SPIN ||
+           control == IDC_SECONDS_SPIN || control == IDC_FRAMES_SPIN || control == IDC_FPS_SPIN;
+}
+
+std::string FieldName(int control) {
+    for (const auto* table : {&kFields, &kSpinners}) {
+        for (const auto& [name, id] : *table) {
+            if (id == control) {
+                return name;
+            }
+        }
+    }
+    return "?";
+}
+
+// The spinner a set or drag step reaches (a field's own spinner), or null.
+HWND SpinnerOf(HWND dialog, const SetupStep& s) {
+    const std::string name = FieldName(s.control);
+    const auto it = kSpinners.find(name);
+    return it == kSpinners.end() ? nullptr : GetDlgItem(dialog, it->second);
+}
+
+double SpinnerValue(HWND dialog, const SetupStep& s) {
+    SpinnerState state{};
+    HWND spinner = SpinnerOf(dialog, s);
+    return spinner != nullptr && GetSpinnerState(spinner, &state) ? state.value : 0.0;
+}
+
+std::string Shown(double v, bool fractional) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, fractional ? "%g" : "%.0f", v);
+    return buf;
+}
+
+// Whether the dialog took the step's entry as given; a warning naming the
+// step when it kept it within its limits, rounded it, or ignored it.
+void CheckEntry(HWND dialog, const SetupStep& s, double before,
+                std::vector<std::string>& warnings) {
+    const std::string where = "step on line " + std::to_string(s.line) + " (" + s.words + "): ";
+    if (s.control == IDC_PREFIX_EDIT) {
+        char text[512] = {};
+        GetWindowTextA(GetDlgItem(dialog, s.control), text, sizeof text);
+        if (s.text != text) {
+            warnings.push_back(where + "the prefix field holds \"" + Printable(text) +
+                               "\", not what was typed");
+        }
+        return;
+    }
+    SpinnerState state{};
+    HWND spinner = SpinnerOf(dialog, s);
+    if (spinner == nullptr || !GetSpinnerState(spinner, &state)) {
+        return;
+    }
+    const bool fractional = state.fractional != FALSE;
+    const std::string limits = " (the field takes " + Shown(state.minimum, fractional) + " to " +
+                               Shown(state.maximum, fractional) + ")";
+    double asked = 0;
+    if (s.kind == SetupStep::Kind::Drag) {
+        asked = before + s.number * (fractional ? 0.1 : 1.0);
+    } else {
+        float typed = 0;
+        if (!ParseNumber(s.text, typed) || !std::isfinite(typed)) {
+            warnings.push_back(where + "\"" + Printable(s.text) + "\" is not a number: ignored, " +
+                               FieldName(s.control) + " stays " + Shown(state.value, fractional));
+            return;
+        }
+        asked = typed;
+    }
+    const double tolerance = fractional ? 0.05 : 0.5;
+    if (std::fabs(asked - state.value) < tolerance) {
+        return;
+    }
+    const bool outside = asked < state.minimum || asked > state.maximum;
+    warnings.push_back(where + FieldName(s.control) + " " + Shown(asked, true) + " became " +
+                       Shown(state.value, fractional) +
+                       (outside ? limits : std::string(" (the field's own steps)")));
 }
 
 void ApplyFont(const SetupStep& s, TempoFontChoice& choice) {
@@ -286,6 +396,9 @@ std::optional<std::vector<SetupStep>> ParseSetupSteps(const std::vector<std::str
         }
         SetupStep s;
         s.line = int(n + 1);
+        for (const std::string& w : words) {
+            s.words += (s.words.empty() ? "" : " ") + w;
+        }
         if (!ParseStep(words, s, error)) {
             error = where + error;
             return std::nullopt;
@@ -300,9 +413,18 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
                        const std::function<void(HWND)>& beforeClose) {
     SetupRun run;
     HostInterface* host = GetHostInterface();
+    host->SetAnimateMode(false);
     size_t next = 0;
     bool closing = false;
     const SetupStep* pendingFont = nullptr;
+    // A set or drag step whose outcome is read once the dialog has taken it.
+    const SetupStep* pendingCheck = nullptr;
+    double valueBefore = 0;
+    const auto plainEdit = [&](const std::string& name) {
+        if (std::find(run.plainEdits.begin(), run.plainEdits.end(), name) == run.plainEdits.end()) {
+            run.plainEdits.push_back(name);
+        }
+    };
 
     tempowin::ScopedFontAnswer fonts([&](const CHOOSEFONTA&, TempoFontChoice& choice) {
         if (pendingFont == nullptr || !pendingFont->accept) {
@@ -329,6 +451,10 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
         if (closing) {
             return true; // the click that ends it is on its way
         }
+        if (pendingCheck != nullptr) {
+            CheckEntry(dialog, *pendingCheck, valueBefore, run.warnings);
+            pendingCheck = nullptr;
+        }
         if (next == steps.size()) {
             return close(dialog, IDOK);
         }
@@ -336,13 +462,23 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
         HWND item = GetDlgItem(dialog, s.control);
         switch (s.kind) {
         case Kind::Set:
+            valueBefore = SpinnerValue(dialog, s);
             if (!TempoSetEditText(item, s.text.c_str())) {
                 fail(dialog, s, "the field cannot be typed into");
             }
+            pendingCheck = &s;
+            if (IsPlainField(s.control)) {
+                plainEdit(FieldName(s.control));
+            }
             break;
         case Kind::Drag:
+            valueBefore = SpinnerValue(dialog, s);
             if (!TempoSpinnerDrag(item, s.number, s.accept ? TRUE : FALSE)) {
                 fail(dialog, s, "the spinner cannot be dragged");
+            }
+            pendingCheck = s.accept ? &s : nullptr;
+            if (s.accept && IsPlainField(s.control)) {
+                plainEdit(FieldName(s.control));
             }
             break;
         case Kind::Color:
@@ -351,6 +487,9 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
             }
             break;
         case Kind::Font:
+            if (s.accept) {
+                plainEdit("font");
+            }
             pendingFont = &s;
             if (!TempoClick(item)) {
                 fail(dialog, s, "\"Choose Font...\" cannot be pressed");
@@ -361,8 +500,15 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
             if ((s.tick == -1 || ticked != (s.tick == 1)) && !TempoClick(item)) {
                 fail(dialog, s, "the box cannot be clicked");
             }
+            plainEdit(s.control == IDC_SHOW_VALUE ? "value mode" : "background box");
             break;
         }
+        case Kind::Animate:
+            host->SetAnimateMode(s.accept);
+            if (s.accept) {
+                KeyLinearly(filter);
+            }
+            break;
         case Kind::Frame: {
             const std::optional<TimeValue> t = FrameTicks(host->GetFrameRate(), s.number);
             if (!t) {
@@ -384,9 +530,70 @@ SetupRun RunSetupSteps(ImageFilter& filter, HWND owner, const std::vector<SetupS
         return true;
     });
     run.result = filter.ShowControl(owner);
+    host->SetAnimateMode(false);
     // What the dialog left open is the host's to close.
     theHostHold.AcceptAll("Parameter Change");
     return run;
+}
+
+std::vector<std::string> KeepPlacedTracks(const SceneFilter& before, SceneFilter& after) {
+    std::vector<std::string> kept;
+    for (SceneTrack& t : after.tracks) {
+        const TrackId id(t.idFirst, t.idSecond);
+        const bool placed = ((id == kTrackX || id == kTrackY) && !after.placement.anchor.empty()) ||
+                            (id == kTrackSize && after.placement.sizePercent);
+        const auto was =
+            std::find_if(before.tracks.begin(), before.tracks.end(), [&](const SceneTrack& b) {
+                return b.idFirst == t.idFirst && b.idSecond == t.idSecond;
+            });
+        if (placed && was != before.tracks.end() && !(*was == t)) {
+            t = *was;
+            kept.push_back(t.name);
+        }
+    }
+    // The record's working copies of them too (and the font height the size sets).
+    auto was = ReadRecord(before.config);
+    auto is = ReadRecord(after.config);
+    if (was && is && !kept.empty()) {
+        if (!after.placement.anchor.empty()) {
+            is->posX = was->posX;
+            is->posY = was->posY;
+        }
+        if (after.placement.sizePercent) {
+            is->fontSize = was->fontSize;
+            is->logFont.lfHeight = was->logFont.lfHeight;
+        }
+        after.config = RecordBytes(*is);
+    }
+    return kept;
+}
+
+std::string DescribeSetupEnd(const SetupRun& run, const SceneFilter& before,
+                             const SceneFilter& after) {
+    if (run.result == 1) {
+        return "Setup closed with OK: the edits are kept";
+    }
+    std::string kept;
+    for (const SceneTrack& t : after.tracks) {
+        const auto was =
+            std::find_if(before.tracks.begin(), before.tracks.end(), [&](const SceneTrack& b) {
+                return b.idFirst == t.idFirst && b.idSecond == t.idSecond;
+            });
+        if (was == before.tracks.end() || !(*was == t)) {
+            kept += (kept.empty() ? "" : ", ") + t.name;
+        }
+    }
+    std::string back;
+    for (const std::string& name : run.plainEdits) {
+        back += (back.empty() ? "" : ", ") + name;
+    }
+    return "Setup closed with Cancel: " +
+           (kept.empty() ? std::string("no track was edited")
+                         : "kept the edits in the tracks " + kept +
+                               " (Cancel keeps what the dialog wrote into tracks)") +
+           "; " +
+           (back.empty() ? std::string("no plain setting to put back")
+                         : "put back " + back + " as they were");
 }
 
 } // namespace tempomark

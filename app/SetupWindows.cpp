@@ -182,15 +182,19 @@ bool Workspace::Open(std::string& error) {
     shownWidth = std::max(1, width / scale);
     shownHeight = std::max(1, height / scale);
 
-    // The host's main window spans the screen, unseen: the dialog centres on
-    // it and it stands for the application the dialog belongs to.
-    main = MakeWindow(kMainClass, "tempomark", WS_POPUP, RECT{0, 0, screenWidth, screenHeight},
-                      nullptr, 0, this);
     const RECT previewRect = Outer(shownWidth, shownHeight, 0, 0);
-    preview = MakeWindow(kPreviewClass, "Preview", kToolStyle, previewRect, nullptr, 0, this);
     const int sliderWidth = std::max<int>(kMinimumSliderWidth, shownWidth);
-    slider = MakeWindow(kSliderClass, "Time", kToolStyle,
-                        Outer(sliderWidth, kSliderHeight, 0, previewRect.bottom), nullptr, 0, this);
+    const RECT sliderRect = Outer(sliderWidth, kSliderHeight, 0, previewRect.bottom);
+    // The host's main window is unseen and stands for the application the
+    // dialog belongs to. The dialog centres on it, so it spans the screen
+    // beside the preview and the slider: the dialog opens without hiding them.
+    const LONG besideTools = std::max(previewRect.right, sliderRect.right);
+    main =
+        MakeWindow(kMainClass, "tempomark", WS_POPUP,
+                   RECT{besideTools < screenWidth ? besideTools : 0, 0, screenWidth, screenHeight},
+                   nullptr, 0, this);
+    preview = MakeWindow(kPreviewClass, "Preview", kToolStyle, previewRect, nullptr, 0, this);
+    slider = MakeWindow(kSliderClass, "Time", kToolStyle, sliderRect, nullptr, 0, this);
     if (main == nullptr || preview == nullptr || slider == nullptr) {
         error = "the preview windows could not be made";
         return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <utility>
 
 namespace tempomark {
@@ -155,6 +156,12 @@ bool ParseColor(const std::string& text, PackedRGB& packed, std::string& error) 
 }
 
 bool ParseTimecode(const std::string& text, LONG parts[4], std::string& error) {
+    if (text.find(';') != std::string::npos) {
+        error = "\"" + text +
+                "\" is a drop-frame time code (';'), and the stamp counts non-drop time code: "
+                "write HH:MM:SS:FF with colons";
+        return false;
+    }
     const std::vector<std::string> fields = Split(text, ':');
     LONG read[4];
     bool ok = fields.size() == 4;
@@ -168,6 +175,73 @@ bool ParseTimecode(const std::string& text, LONG parts[4], std::string& error) {
         return false;
     }
     std::copy(read, read + 4, parts);
+    return true;
+}
+
+bool ParseFrameRate(const std::string& text, long long& num, long long& den) {
+    constexpr long long kLimit = 10'000'000;
+    const std::string t = Trim(text);
+    long long a = 0, b = 1;
+    if (std::any_of(t.begin(), t.end(), IsSpace)) {
+        return false;
+    }
+    if (const size_t slash = t.find('/'); slash != std::string::npos) {
+        if (!ParseInteger(t.substr(0, slash), 1, kLimit, a) ||
+            !ParseInteger(t.substr(slash + 1), 1, kLimit, b)) {
+            return false;
+        }
+    } else if (!ParseInteger(t, 1, kLimit, a)) {
+        float f = 0;
+        if (t.find_first_not_of("0123456789.") != std::string::npos || !ParseNumber(t, f)) {
+            return false;
+        }
+        const double d = std::strtod(t.c_str(), nullptr);
+        const double whole = std::round(d);
+        const size_t point = t.find('.');
+        const size_t places = point == std::string::npos ? 0 : t.size() - point - 1;
+        if (!(d > 0) || whole > double(kLimit) || places > 6) {
+            return false;
+        }
+        if (d != whole && whole >= 1 && std::fabs(d - whole * 1000.0 / 1001.0) < 0.01) {
+            a = (long long)whole * 1000;
+            b = 1001;
+        } else {
+            // The decimal exactly: "12.5" is 125/10.
+            std::string digits = t;
+            digits.erase(point, 1);
+            b = 1;
+            for (size_t i = 0; i < places; ++i) {
+                b *= 10;
+            }
+            if (!ParseInteger(digits, 1, kLimit * b, a)) {
+                return false;
+            }
+        }
+    }
+    const long long g = std::gcd(a, b);
+    num = a / g;
+    den = b / g;
+    return true;
+}
+
+bool ParseFrameLength(const std::string& text, double& amount, bool& percent) {
+    std::string t = Trim(text);
+    percent = !t.empty() && t.back() == '%';
+    if (!percent) {
+        long long px = 0;
+        if (!ParseInteger(t, 0, 65535, px)) {
+            return false;
+        }
+        amount = double(px);
+        return true;
+    }
+    t.pop_back();
+    float f = 0;
+    if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos ||
+        !ParseNumber(t, f) || !(f <= 100.0f)) {
+        return false;
+    }
+    amount = std::strtod(t.c_str(), nullptr);
     return true;
 }
 

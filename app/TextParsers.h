@@ -38,8 +38,15 @@ bool ParseWeight(const std::string& text, LONG& weight);
 bool ParseHexWord(const std::string& text, uint32_t& word);
 // #RRGGBB, or R,G,B with bytes 0-255, as the colour swatches give them.
 bool ParseColor(const std::string& text, PackedRGB& packed, std::string& error);
-// HH:MM:SS:FF, each part a whole number of 0 or more.
+// HH:MM:SS:FF, each part a whole number of 0 or more. A drop-frame time code
+// (a ';' among the separators) is refused with a message that says so.
 bool ParseTimecode(const std::string& text, LONG parts[4], std::string& error);
+// A frame rate as people write it, as an exact ratio in lowest terms: "24",
+// "24000/1001", or a decimal; a decimal within 0.01 of an NTSC rate
+// (N x 1000/1001: "23.976", "23.98", "29.97", "59.94") is that rate.
+bool ParseFrameRate(const std::string& text, long long& num, long long& den);
+// A length on the frame: whole pixels ("40"), or percent of the frame's height ("3%", "2.5%").
+bool ParseFrameLength(const std::string& text, double& amount, bool& percent);
 
 // "0x2E3E2CEF": how scene files and reports write a 32-bit word.
 std::string HexWord(uint32_t word);

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 namespace tempomark {
 
@@ -217,10 +219,57 @@ void SetAnimated(SceneFilter& f, TimecodeConfig& c, const TimecodeTrack& track,
     }
 }
 
+namespace {
+
+// Beside a record field that a track overrides: what the track holds instead.
+std::string TrackMark(const SceneFilter& f, const TimecodeConfig& c, TrackId id) {
+    const TimecodeTrack& track = FindTimecodeTrack(id);
+    const SceneTrack* t = nullptr;
+    for (const SceneTrack& candidate : f.tracks) {
+        if (TrackId(candidate.idFirst, candidate.idSecond) == id) {
+            t = &candidate;
+        }
+    }
+    if (t == nullptr) {
+        return "";
+    }
+    const std::string name = "track \"" + std::string(track.name) + "\"";
+    if (!t->keys.empty()) {
+        return "  [" + name + " rules: " + std::to_string(t->keys.size()) +
+               (t->keys.size() == 1 ? " key]" : " keys]");
+    }
+    const unsigned char* field = reinterpret_cast<const unsigned char*>(&c) + track.recordOffset;
+    const size_t bytes = 4 * t->valueBits.size();
+    if (track.kind == kColorTrack) {
+        // The record keeps the colour a frame shows; the track may hold any floats reducing to it.
+        const Color shown(ColorToPacked(ColorOfBits(t->valueBits)));
+        if (std::memcmp(field, &shown, sizeof shown) == 0) {
+            return "";
+        }
+    } else if (std::memcmp(field, t->valueBits.data(), bytes) == 0) {
+        return "";
+    }
+    return "  [" + name + " rules: " + ShowTrackValue(UnitsOf(track), t->valueBits) + "]";
+}
+
+std::string AnchorWords(const StampPlacement& p) {
+    return p.anchor + ", " +
+           (p.marginX == p.marginY
+                ? "margin " + p.marginX.Text()
+                : "margins " + p.marginX.Text() + " across, " + p.marginY.Text() + " down") +
+           " (resolved for each frame size when rendering)";
+}
+
+} // namespace
+
 std::string DescribeScene(const Scene& s) {
     std::ostringstream o;
     o << "Scene: " << s.frameRate << " frames a second (" << TicksPerFrame(s.frameRate)
-      << " ticks a frame), frames " << s.firstFrame << " to " << s.lastFrame << ", current frame "
+      << " ticks a frame";
+    if (s.exactRateNum > 0) {
+        o << "; movies run at " << s.exactRateNum << "/" << s.exactRateDen;
+    }
+    o << "), frames " << s.firstFrame << " to " << s.lastFrame << ", current frame "
       << s.currentFrame << "\n";
     o << "  input:  "
       << (s.input.empty()
@@ -247,17 +296,33 @@ std::string DescribeScene(const Scene& s) {
             char tc[96];
             std::snprintf(tc, sizeof tc, "%02d:%02d:%02d:%02d", int(c.startHours),
                           int(c.startMinutes), int(c.startSeconds), int(c.startFrames));
-            o << "  start:       " << tc << " at " << c.framesPerSecond << " frames a second\n";
+            o << "  start:       "
+              << (f.startFromPlate ? "the plate's own time code and rate, read when rendering"
+                                   : std::string(tc) + " at " + std::to_string(c.framesPerSecond) +
+                                         " frames a second")
+              << "\n";
             o << "  prefix:      \"" << Printable(PrefixText(c)) << "\""
               << (strnlen(c.prefix, sizeof c.prefix) == sizeof c.prefix
                       ? " (the block has no terminator; shown up to 255 characters)"
                       : "")
               << "\n";
-            o << "  value:       " << Number(c.value) << "\n";
-            o << "  position:    " << c.posX << ", " << c.posY << " px\n";
-            o << "  size:        " << Number(c.fontSize) << "\n";
-            o << "  text colour: " << ColorWords(c.textColor) << "\n";
-            o << "  back colour: " << ColorWords(c.backColor) << "\n";
+            o << "  value:       " << Number(c.value) << TrackMark(f, c, kTrackValue) << "\n";
+            if (!f.placement.anchor.empty()) {
+                o << "  position:    " << AnchorWords(f.placement) << "\n";
+            } else {
+                o << "  position:    " << c.posX << ", " << c.posY << " px"
+                  << TrackMark(f, c, kTrackX) << TrackMark(f, c, kTrackY) << "\n";
+            }
+            if (f.placement.sizePercent) {
+                o << "  size:        " << FrameLength{*f.placement.sizePercent, true}.Text()
+                  << " of the frame's height (resolved for each frame size when rendering)\n";
+            } else {
+                o << "  size:        " << Number(c.fontSize) << TrackMark(f, c, kTrackSize) << "\n";
+            }
+            o << "  text colour: " << ColorWords(c.textColor) << TrackMark(f, c, kTrackTextColor)
+              << "\n";
+            o << "  back colour: " << ColorWords(c.backColor) << TrackMark(f, c, kTrackBackColor)
+              << "\n";
             o << "  background:  " << (c.useBackground ? "box drawn" : "no box") << "\n";
             o << "  font:        \"" << Printable(FaceText(c)) << "\", weight "
               << c.logFont.lfWeight << (c.logFont.lfItalic ? ", italic" : "") << "\n";
@@ -279,6 +344,73 @@ std::string DescribeScene(const Scene& s) {
     }
     if (s.filters.empty()) {
         o << "No filters: frames pass through unchanged.\n";
+    }
+    return o.str();
+}
+
+std::string DescribeChanges(const Scene& before, const Scene& after) {
+    // Each line of the plain words keyed by the section and track it stands
+    // under, so a line that reads alike under another filter is not taken
+    // for it.
+    struct Line {
+        std::string section, track, text;
+        bool operator<(const Line& o) const {
+            return std::tie(section, track, text) < std::tie(o.section, o.track, o.text);
+        }
+    };
+    const auto lines = [](const Scene& s) {
+        std::vector<Line> out;
+        std::istringstream in(DescribeScene(s));
+        std::string section, track;
+        for (std::string text; std::getline(in, text);) {
+            if (text.rfind("  ", 0) != 0) {
+                section = text.substr(0, text.find(':'));
+                track.clear();
+            } else if (text.rfind("  track ", 0) == 0) {
+                track = text.substr(0, text.find(':'));
+            } else if (text.rfind("    ", 0) != 0) {
+                track.clear();
+            }
+            out.push_back({section, track, text});
+        }
+        return out;
+    };
+    const std::vector<Line> was = lines(before), is = lines(after);
+    const std::set<Line> wasSet(was.begin(), was.end()), isSet(is.begin(), is.end());
+    std::vector<std::string> sections;
+    for (const std::vector<Line>* list : {&is, &was}) {
+        for (const Line& l : *list) {
+            if (std::find(sections.begin(), sections.end(), l.section) == sections.end()) {
+                sections.push_back(l.section);
+            }
+        }
+    }
+    std::ostringstream o;
+    for (const std::string& section : sections) {
+        bool headed = false;
+        std::string shownTrack;
+        const auto show = [&](const Line& l, const char* mark) {
+            const bool header = l.text.rfind("  ", 0) != 0;
+            if (!headed && !header) {
+                o << section << ":\n";
+            }
+            headed = true;
+            if (!l.track.empty() && l.track != shownTrack && l.text.rfind(l.track, 0) != 0) {
+                o << l.track << ":\n";
+            }
+            shownTrack = l.track;
+            o << mark << l.text << "\n";
+        };
+        for (const Line& l : was) {
+            if (l.section == section && isSet.count(l) == 0) {
+                show(l, "was: ");
+            }
+        }
+        for (const Line& l : is) {
+            if (l.section == section && wasSet.count(l) == 0) {
+                show(l, "");
+            }
+        }
     }
     return o.str();
 }

@@ -46,7 +46,13 @@ std::string ShowTrackValue(TrackUnits units, const std::vector<uint32_t>& bits);
 void SetAnimated(SceneFilter& f, TimecodeConfig& c, const TimecodeTrack& track,
                  const std::vector<uint32_t>& bits, int32_t currentTime);
 
-// What `tempomark scene show` prints.
+// What `tempomark scene show` prints. A record field that a track overrides
+// when rendering (the track has keys, or holds another value) is marked with
+// what the track holds.
 std::string DescribeScene(const Scene& s);
+// The lines of DescribeScene that an edit changed: each new line under its
+// filter and track, and each line it replaced or removed marked "was:".
+// Empty when nothing changed.
+std::string DescribeChanges(const Scene& before, const Scene& after);
 
 } // namespace tempomark

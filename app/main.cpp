@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     CLI::App app{"tempomark: burns a running time code or an animated value into image "
                  "sequences through the Tempomark filter."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("tempomark ") + TEMPOMARK_VERSION,
+                         "Print the program's version (tempomark info: the plug-in's)");
     GlobalOptions global;
     app.add_option("--plugin", global.pluginPath,
                    "The plug-in library (default: TEMPOMARK.FLT beside the program, or "
@@ -35,8 +37,11 @@ int main(int argc, char** argv) {
     commands.push_back(AddSceneNewCommand(*scene, global));
     commands.push_back(AddSceneSetCommand(*scene, global));
     commands.push_back(AddSceneKeyCommand(*scene, global));
+    commands.push_back(AddSceneAddCommand(*scene, global));
+    commands.push_back(AddSceneRemoveCommand(*scene, global));
     commands.push_back(AddSceneShowCommand(*scene, global));
     commands.push_back(AddInfoCommand(app, global));
+    commands.push_back(AddFontsCommand(app, global));
     commands.push_back(AddSetupCommand(app, global));
     commands.push_back(AddAboutCommand(app, global));
     commands.push_back(AddFarmCommand(app, global));

@@ -7,6 +7,7 @@
 #include "filter/TimecodeConfig.h"
 
 #include <stdio.h>
+#include <string.h>
 
 // Room for 255 characters and the terminator.
 typedef char StampTextBuffer[256];
@@ -62,5 +63,19 @@ inline void FormatTimecodeText(StampTextBuffer text, const TimecodeParts& parts)
 }
 
 // The prefix (at most its first 255 bytes, terminated or not) followed by the
-// value as "%.3g". When both do not fit, the prefix is cut so the number stays whole.
-void FormatValueText(StampTextBuffer text, const char (&prefix)[256], float value);
+// value as "%.3g". When both do not fit, the prefix is cut so the number stays
+// whole. In the header too, so that a host measuring the stamp's text (to
+// place it) takes the text the stamp shows.
+inline void FormatValueText(StampTextBuffer text, const char (&prefix)[256], float value) {
+    char number[64];
+    const int numberLength = snprintf(number, sizeof number, "%.3g", double(value));
+    const size_t room = sizeof(StampTextBuffer) - 1 - size_t(numberLength > 0 ? numberLength : 0);
+    // A loaded record may hold a prefix without a terminator: never look past its field.
+    const void* end = memchr(prefix, '\0', 255);
+    size_t prefixLength = end ? size_t(static_cast<const char*>(end) - prefix) : 255;
+    if (prefixLength > room) {
+        prefixLength = room;
+    }
+    memcpy(text, prefix, prefixLength);
+    memcpy(text + prefixLength, number, size_t(numberLength > 0 ? numberLength : 0) + 1);
+}

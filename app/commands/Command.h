@@ -40,11 +40,18 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global);
 Command AddSceneNewCommand(CLI::App& scene, const GlobalOptions& global);
 Command AddSceneSetCommand(CLI::App& scene, const GlobalOptions& global);
 Command AddSceneKeyCommand(CLI::App& scene, const GlobalOptions& global);
+Command AddSceneAddCommand(CLI::App& scene, const GlobalOptions& global);
+Command AddSceneRemoveCommand(CLI::App& scene, const GlobalOptions& global);
+Command AddFontsCommand(CLI::App& app, const GlobalOptions& global);
 Command AddSceneShowCommand(CLI::App& scene, const GlobalOptions& global);
 Command AddSetupCommand(CLI::App& app, const GlobalOptions& global);
 Command AddAboutCommand(CLI::App& app, const GlobalOptions& global);
 Command AddInfoCommand(CLI::App& app, const GlobalOptions& global);
 Command AddFarmCommand(CLI::App& app, const GlobalOptions& global);
+
+// A path as the program prints it: absolute and without "." and "..", so a
+// line read anywhere names the file it means. Empty stays empty.
+std::string AbsolutePath(const std::string& path);
 
 // "tempomark: <message>" on stderr, controls escaped; returns code.
 int Complain(int code, const std::string& message);
@@ -63,6 +70,11 @@ SceneFilter* PickFilter(Scene& scene, int which, const std::string& path, std::s
 
 // --filter N: which of the scene's filters a command works on (1 for the first).
 void AddFilterOption(CLI::App& command, int& which);
+
+// After a scene was edited and saved at path: the notes, what changed (or
+// that nothing did) on stdout, and what the scene is warned of.
+void ReportSceneEdit(const std::string& path, const Scene& before, const Scene& after,
+                     const std::vector<std::string>& notes);
 
 // The options of `scene new` and `scene set`.
 void AddSceneSettingsOptions(CLI::App& command, SceneSettings& s);

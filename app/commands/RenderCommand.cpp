@@ -7,9 +7,13 @@
 #include "app/MovieCodec.h"
 #include "app/MovieReader.h"
 #include "app/MovieTimecode.h"
+#include "app/PlateTimecode.h"
 #include "app/RenderJob.h"
 #include "app/SceneBinding.h"
+#include "app/SceneWarnings.h"
+#include "app/StampPlacement.h"
 #include "app/TextParsers.h"
+#include "app/TimecodeRecord.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <sched.h>
 #include <set>
@@ -37,7 +42,9 @@ struct RenderArgs {
     int framesAtOnce = 0;
     bool overwrite = false, skipExisting = false, keepGoing = false, quiet = false, strict = false,
          verbose = false;
-    std::string start; // "from-plate"
+    std::optional<std::string> rate; // a burn without a scene
+    int filter = 1;
+    FilterSettings settings;
     MovieSettings movie;
     DisplayChoice display;
 };
@@ -74,7 +81,7 @@ bool MakeDefaultScene(const PluginHost& plugin, Scene& scene, std::string& error
     }
     FilterSettings p;
     p.start = "01:00:00:00";
-    p.fps = 24;
+    p.fps = "24";
     p.size = "120";
     p.position = "120,860";
     p.textColor = "#FFFFFF";
@@ -92,6 +99,62 @@ bool MakeDefaultScene(const PluginHost& plugin, Scene& scene, std::string& error
             SceneKey{FrameTicks(scene.frameRate, scene.lastFrame).value_or(0), {1100u}, "linear"}};
     }
     scene.filters.push_back(std::move(f));
+    return true;
+}
+
+// What a burn without a scene looks like: legible on any plate, out of the
+// picture's way, counting at the scene's rate.
+FilterSettings DirectBurnLook() {
+    FilterSettings p;
+    p.anchor = "bottom-left";
+    p.margin = "3%";
+    p.size = "4%";
+    p.textColor = "#FFFFFF";
+    p.backColor = "#000000";
+    p.box = "on";
+    p.font = "Arial";
+    p.weight = "bold";
+    return p;
+}
+
+// A burn without a scene: one time-code filter in the direct burn's look,
+// over the frames given, at the rate given or the plate's own.
+bool MakeDirectScene(const PluginHost& plugin, const RenderArgs& a, FrameSource* source,
+                     const std::vector<int>& frames, Scene& scene, std::vector<std::string>& notes,
+                     std::string& error) {
+    scene = Scene();
+    SceneFilter f;
+    if (!NewTimecodeEntry(plugin, f, error)) {
+        return false;
+    }
+    const int pluginRate = ReadRecord(f.config)->framesPerSecond;
+    if (!ApplyFilterSettings(DirectBurnLook(), f, 0, error)) {
+        return false;
+    }
+    scene.filters.push_back(std::move(f));
+    scene.firstFrame = *std::min_element(frames.begin(), frames.end());
+    scene.lastFrame = *std::max_element(frames.begin(), frames.end());
+    scene.currentFrame = scene.firstFrame;
+    int num = 0, den = 1;
+    if (a.rate) {
+        SceneSettings rate;
+        rate.rate = a.rate;
+        if (!ApplySceneSettings(rate, scene, error, &notes)) {
+            return false;
+        }
+    } else if (source != nullptr && source->Rate(num, den) && IsFrameRate(NominalRate(num, den))) {
+        // The plate's own rate, as near as the host's ticks count it.
+        scene.frameRate = NominalRate(num, den);
+        if (den != 1) {
+            scene.exactRateNum = num;
+            scene.exactRateDen = den;
+        }
+    } else {
+        scene.frameRate = 24;
+        notes.push_back("the input names no frame rate: the time code counts 24 frames a "
+                        "second (--rate chooses)");
+    }
+    FollowSceneRate(scene, pluginRate);
     return true;
 }
 
@@ -115,6 +178,13 @@ std::string Resolve(const std::string& pattern, const fs::path& base) {
     return (base / pattern).lexically_normal().string();
 }
 
+// Notes are for people reading along; -q leaves them out.
+void Note(const RenderArgs& a, const std::string& note) {
+    if (!a.quiet) {
+        std::fprintf(stderr, "tempomark: note: %s\n", Printable(note).c_str());
+    }
+}
+
 int Run(const RenderArgs& a, const GlobalOptions& global) {
     std::string error;
     Scene scene;
@@ -122,13 +192,17 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     bool haveScene = false;
     bool embedded = false;
     if (!a.scene.empty()) {
-        auto loaded = LoadScene(a.scene, error);
+        auto loaded = LoadScene(AbsolutePath(a.scene), error);
         if (!loaded) {
             return Complain(kExitUsage, error);
         }
         scene = std::move(*loaded);
-        base = fs::path(a.scene).parent_path();
+        base = fs::path(AbsolutePath(a.scene)).parent_path();
         haveScene = true;
+    }
+    if (haveScene && a.rate) {
+        return Complain(kExitUsage, "render --rate is for a burn without a scene; set a scene's "
+                                    "rate with `scene set --rate`");
     }
     std::vector<int> frames;
     if (a.frames) {
@@ -139,16 +213,20 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         frames = std::move(*list);
     }
     RenderOptions o;
-    o.input = !a.input.empty() ? a.input : Resolve(scene.input, base);
-    o.output = !a.output.empty() ? a.output : Resolve(haveScene ? scene.output : "", base);
+    o.input = !a.input.empty() ? AbsolutePath(a.input) : Resolve(scene.input, base);
+    o.output =
+        !a.output.empty() ? AbsolutePath(a.output) : Resolve(haveScene ? scene.output : "", base);
     if (!haveScene && a.input.empty()) {
         embedded = true;
+        if (a.settings.Any() || a.rate) {
+            return Complain(kExitUsage, "filter settings and --rate need an input (-i) or a "
+                                        "scene; the embedded default has its own");
+        }
     }
     if (!a.outputDir.empty() || (embedded && a.output.empty())) {
-        std::string dir = a.outputDir;
-        if (dir.empty()) {
-            dir = FreshDefaultFolder();
-        }
+        // The embedded default's folder is made where the command was run.
+        const std::string dir =
+            AbsolutePath(a.outputDir.empty() ? FreshDefaultFolder() : a.outputDir);
         const std::string name =
             o.output.empty() ? "frame.####.png" : fs::path(o.output).filename().string();
         o.output = (fs::path(dir) / name).string();
@@ -173,10 +251,6 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         return Complain(kExitUsage, "--codec, --crf, --preset, --colorspace, --display and "
                                     "--view apply to movie outputs (.mov, .mp4, .mkv)");
     }
-    if (!a.start.empty() && a.start != "from-plate") {
-        return Complain(kExitUsage, "render --start takes from-plate (the plate's own time "
-                                    "code); set a fixed start with `scene set --start`");
-    }
     std::shared_ptr<FrameSource> source;
     if (!o.input.empty()) {
         ReadOptions reading;
@@ -186,9 +260,6 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
         if (!source) {
             return Complain(IsMovieFile(o.input) ? kExitFailed : kExitUsage, error);
         }
-    }
-    if (!a.start.empty() && !source) {
-        return Complain(kExitUsage, "--start from-plate needs an input with a time code");
     }
     if (!haveScene && !embedded && frames.empty()) {
         // No range given: the frames of the input found on disk.
@@ -221,27 +292,23 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
             return code;
         }
     }
+    std::vector<std::string> notes;
     if (embedded) {
         if (!MakeDefaultScene(*plugin, scene, error)) {
             return Complain(kExitPlugin, error);
         }
     } else if (!haveScene) {
-        // Plain -i/-o: one time-code filter with the plug-in's own defaults.
-        scene = Scene();
-        SceneFilter f;
-        if (!NewTimecodeEntry(*plugin, f, error)) {
-            return Complain(kExitPlugin, error);
+        if (!MakeDirectScene(*plugin, a, source.get(), frames, scene, notes, error)) {
+            return Complain(kExitUsage, error);
         }
-        scene.filters.push_back(std::move(f));
-        scene.firstFrame = *std::min_element(frames.begin(), frames.end());
-        scene.lastFrame = *std::max_element(frames.begin(), frames.end());
-        // A movie's own rate, as near as the host's ticks allow.
-        int num = 0, den = 1;
-        if (source && source->Rate(num, den)) {
-            const long nominal = std::lround(double(num) / den);
-            if (IsFrameRate(nominal)) {
-                scene.frameRate = int(nominal);
-            }
+    }
+    if (a.settings.Any()) {
+        SceneFilter* f = PickFilter(scene, a.filter, haveScene ? a.scene : "the burn", error);
+        if (f == nullptr ||
+            !ApplyFilterSettings(a.settings, *f,
+                                 FrameTicks(scene.frameRate, scene.currentFrame).value_or(0), error,
+                                 &notes)) {
+            return Complain(kExitUsage, error);
         }
     }
     if (frames.empty()) {
@@ -252,8 +319,7 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     if (const std::string why = CheckFramesFit(scene.frameRate, frames); !why.empty()) {
         return Complain(kExitUsage, why);
     }
-    int plateNum = 0, plateDen = 1;
-    if (source && source->Rate(plateNum, plateDen)) {
+    if (source && IsMovieFile(o.input)) {
         // A movie holds a known run of frames: asking for others is a wrong command line.
         const std::vector<int> held = source->FramesHeld();
         for (int f : frames) {
@@ -271,8 +337,23 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     if (plate) {
         const std::vector<int> held = source->FramesHeld();
         plateFirst = held.empty() ? 0 : held.front();
+        LONG parts[4];
+        std::string ignored;
+        if (plate->rate == 0 && !plate->dropFrame && ParseTimecode(plate->text, parts, ignored)) {
+            plate->rate = scene.frameRate;
+            plate->firstFrame =
+                TimecodeFrames(parts[0], parts[1], parts[2], parts[3], scene.frameRate);
+            notes.push_back("\"" + o.input + "\" names no frame rate beside its time code " +
+                            plate->text + ": counted at the scene's " +
+                            std::to_string(scene.frameRate) + " frames a second");
+        }
     }
-    if (!a.start.empty()) {
+    const bool fromPlate = std::any_of(scene.filters.begin(), scene.filters.end(),
+                                       [](const SceneFilter& f) { return f.startFromPlate; });
+    if (fromPlate) {
+        if (!source) {
+            return Complain(kExitUsage, "--start from-plate needs an input with a time code");
+        }
         if (!plate) {
             return Complain(kExitUsage,
                             "--start from-plate: \"" + o.input + "\" carries no time code");
@@ -293,11 +374,18 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
             o.timecodeRate = plate->rate;
         }
         int num = 0, den = 1;
-        if (source && source->Rate(num, den) && std::lround(double(num) / den) == scene.frameRate) {
+        if (scene.exactRateNum > 0) {
+            o.rateNum = int(scene.exactRateNum);
+            o.rateDen = int(scene.exactRateDen);
+        } else if (source && source->Rate(num, den) && NominalRate(num, den) == scene.frameRate) {
             o.rateNum = num;
             o.rateDen = den;
         }
     }
+    for (const std::string& n : notes) {
+        Note(a, n);
+    }
+    PrintWarnings(SceneWarnings(scene));
     o.source = source;
     o.movie = a.movie;
     o.display = a.display;
@@ -394,6 +482,42 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
             chains.back().push_back(f.get());
         }
     }
+    // Each lane places the stamps on its own filters, told once.
+    std::vector<StampPlacer> placers(chains.size());
+    for (size_t l = 0; l < chains.size(); ++l) {
+        if (!placers[l].Prepare(scene, chains[l], error)) {
+            return Complain(kExitUsage, error);
+        }
+    }
+    const bool checkPlate = fromPlate && plate && !IsMovieFile(o.input);
+    std::mutex told;
+    std::vector<std::string> placedLast;
+    if (placers.front().Active() || checkPlate) {
+        o.beforeFilters = [&](size_t lane, int frame, const Frame& f, int width, int height) {
+            StampPlacer& placer = placers[lane];
+            const std::lock_guard<std::mutex> lock(told);
+            const bool moved = placer.Place(width, height);
+            if (moved && !a.quiet && placer.Describe() != placedLast) {
+                placedLast = placer.Describe();
+                for (const std::string& line : placedLast) {
+                    std::printf("Placed %s\n", line.c_str());
+                }
+                std::fflush(stdout);
+            }
+            const auto own = checkPlate ? ImageTimecode(f.imageSpec, plate->rate) : std::nullopt;
+            const long long expected = plate ? plate->firstFrame + frame - plateFirst : 0;
+            if (own && !own->dropFrame && own->firstFrame != expected) {
+                std::fprintf(
+                    stderr,
+                    "%stempomark: warning: frame %d: the plate's own time code %s does "
+                    "not follow on from its first frame's %s (here %s); the stamp "
+                    "counts on\n",
+                    o.progress ? "\n" : "", frame, own->text.c_str(), plate->text.c_str(),
+                    TimecodeText((unsigned long long)std::max(0LL, expected), unsigned(plate->rate))
+                        .c_str());
+            }
+        };
+    }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     const RenderResult r = RunRender(o, chains);
@@ -401,9 +525,8 @@ int Run(const RenderArgs& a, const GlobalOptions& global) {
     if (r.exitCode == 0 && !a.quiet && movieOut) {
         std::printf("Rendered %d frames to %s\n", r.stats.written, Printable(o.output).c_str());
     } else if (r.exitCode == 0 && !a.quiet) {
-        const fs::path outDir = fs::path(o.output).parent_path();
         std::printf("Rendered %d frames to %s", r.stats.written,
-                    Printable(outDir.empty() ? std::string(".") : outDir.string()).c_str());
+                    Printable(fs::path(o.output).parent_path().string()).c_str());
         if (!resumed.complete.empty()) {
             std::printf("; %zu were complete already", resumed.complete.size());
         }
@@ -455,6 +578,11 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
     render->add_flag("--keep-going", a->keepGoing,
                      "Report an unreadable input frame and go on with the next");
     render->add_flag("-q,--quiet", a->quiet, "No progress bar and no summary");
+    render->add_option("--rate", a->rate,
+                       "A burn without a scene: its frame rate (default: the input's own, else "
+                       "24); 23.976, 24000/1001, 29.97 ... count as 24, 30 ... non-drop");
+    AddFilterOption(*render, a->filter);
+    AddFilterSettingsOptions(*render, a->settings);
     render->add_option("--part", a->part,
                        "The part of multi-part EXR and TIFF inputs that gets the stamp: its name "
                        "or its number from 1 (default: the first with colour channels); the "
@@ -465,9 +593,6 @@ Command AddRenderCommand(CLI::App& app, const GlobalOptions& global) {
     render->add_flag("--strict", a->strict,
                      "Refuse a frame that would lose values on the way out (a type or format "
                      "that cannot hold them, a lossy compression) instead of warning");
-    render->add_option("--start", a->start,
-                       "from-plate: start every time-code stamp at the input's own time code, "
-                       "counting at its rate");
     render->add_option("--codec", a->movie.codec,
                        "A movie output's codec: prores (ProRes 422 HQ, .mov's default), h264 "
                        "(.mp4's), dnxhr (DNxHR HQ) or ffv1 (lossless, .mkv's)");

@@ -29,11 +29,13 @@ SceneTrack* FindTrack(SceneFilter& f, const std::string& name) {
 
 int Run(const SceneKeyArgs& a) {
     std::string error;
-    auto s = LoadScene(a.path, error);
+    const std::string path = AbsolutePath(a.path);
+    auto s = LoadScene(path, error);
     if (!s) {
         return Complain(kExitUsage, error);
     }
-    SceneFilter* f = PickFilter(*s, a.filter, a.path, error);
+    const Scene before = *s;
+    SceneFilter* f = PickFilter(*s, a.filter, path, error);
     if (f == nullptr) {
         return Complain(kExitUsage, error);
     }
@@ -42,7 +44,19 @@ int Run(const SceneKeyArgs& a) {
     }
     SceneTrack* t = FindTrack(*f, a.track);
     if (t == nullptr) {
-        return Complain(kExitUsage, a.path + ": the filter has no track \"" + a.track + "\"");
+        return Complain(kExitUsage, path + ": the filter has no track \"" + a.track + "\"");
+    }
+    const TimecodeTrack* known = TimecodeTrackOf(*f, *t);
+    const bool placed = known != nullptr && ((known->integerBits && !f->placement.anchor.empty()) ||
+                                             (known->id == kTrackSize && f->placement.sizePercent));
+    if (placed && !a.remove) {
+        return Complain(
+            kExitUsage,
+            path + ": filter " + std::to_string(a.filter) + " is placed by the host (" +
+                (known->id == kTrackSize ? "a size in percent" : "anchor " + f->placement.anchor) +
+                "), which sets its " + t->name +
+                " track for each frame size; give --position or "
+                "--size in pixels first");
     }
     const std::optional<TimeValue> time = FrameTicks(s->frameRate, a.frame);
     if (!time) {
@@ -52,7 +66,7 @@ int Run(const SceneKeyArgs& a) {
                                  [&](const SceneKey& k) { return k.time >= *time; });
     if (a.remove) {
         if (at == t->keys.end() || at->time != *time) {
-            return Complain(kExitUsage, a.path + ": the track \"" + t->name +
+            return Complain(kExitUsage, path + ": the track \"" + t->name +
                                             "\" has no key at frame " + std::to_string(a.frame));
         }
         t->keys.erase(at);
@@ -74,9 +88,10 @@ int Run(const SceneKeyArgs& a) {
             t->keys.insert(at, key);
         }
     }
-    if (!SaveScene(a.path, *s, error)) {
+    if (!SaveScene(path, *s, error)) {
         return Complain(kExitFailed, error);
     }
+    ReportSceneEdit(path, before, *s, {});
     return 0;
 }
 
@@ -85,7 +100,8 @@ int Run(const SceneKeyArgs& a) {
 Command AddSceneKeyCommand(CLI::App& scene, const GlobalOptions&) {
     auto a = std::make_shared<SceneKeyArgs>();
     CLI::App* command = scene.add_subcommand(
-        "key", "Set or remove a key on one of the six tracks, in the track's own units.");
+        "key", "Set or remove a key on one of the six tracks, in the track's own units, and say "
+               "what changed.");
     command->add_option("file", a->path, "Scene file")->required();
     command
         ->add_option("--track", a->track,

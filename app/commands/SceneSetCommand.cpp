@@ -1,5 +1,5 @@
-// `tempomark scene set FILE`: a scene's own settings and one filter's plain
-// settings changed in place.
+// `tempomark scene set FILE`: a scene's own settings and one filter's
+// settings changed in place, and what changed said.
 #include "app/commands/Command.h"
 
 #include "app/FrameTime.h"
@@ -18,28 +18,38 @@ struct SceneSetArgs {
 
 int Run(const SceneSetArgs& a) {
     std::string error;
-    auto s = LoadScene(a.path, error);
+    const std::string path = AbsolutePath(a.path);
+    auto s = LoadScene(path, error);
     if (!s) {
         return Complain(kExitUsage, error);
     }
-    SceneFilter* f = nullptr;
-    if (a.plain.Any() && (f = PickFilter(*s, a.filter, a.path, error)) == nullptr) {
+    const Scene before = *s;
+    SceneFilter* picked = nullptr;
+    if (a.plain.Any() && (picked = PickFilter(*s, a.filter, path, error)) == nullptr) {
         return Complain(kExitUsage, error);
     }
     // Values are written in the track's kind: a track the filter would read
     // as another kind is refused before anything is saved.
-    if (f != nullptr && !CheckTimecodeTracks(*f, error)) {
-        return Complain(kExitUsage, a.path + ": filter " + std::to_string(a.filter) + ": " + error);
+    if (picked != nullptr && !CheckTimecodeTracks(*picked, error)) {
+        return Complain(kExitUsage, path + ": filter " + std::to_string(a.filter) + ": " + error);
     }
-    if (!ApplySceneSettings(a.scene, *s, error) ||
-        (f != nullptr &&
-         !ApplyFilterSettings(a.plain, *f, FrameTicks(s->frameRate, s->currentFrame).value_or(0),
-                              error))) {
-        return Complain(kExitUsage, a.path + ": " + error);
+    std::vector<std::string> notes;
+    if (!ApplySceneSettings(a.scene, *s, error, &notes)) {
+        return Complain(kExitUsage, path + ": " + error);
     }
-    if (!SaveScene(a.path, *s, error)) {
+    if (a.scene.rate && !a.plain.fps) {
+        FollowSceneRate(*s, before.frameRate);
+    }
+    SceneFilter* f = a.plain.Any() ? PickFilter(*s, a.filter, path, error) : nullptr;
+    if (f != nullptr &&
+        !ApplyFilterSettings(a.plain, *f, FrameTicks(s->frameRate, s->currentFrame).value_or(0),
+                             error, &notes)) {
+        return Complain(kExitUsage, path + ": " + error);
+    }
+    if (!SaveScene(path, *s, error)) {
         return Complain(kExitFailed, error);
     }
+    ReportSceneEdit(path, before, *s, notes);
     return 0;
 }
 
@@ -48,9 +58,10 @@ int Run(const SceneSetArgs& a) {
 Command AddSceneSetCommand(CLI::App& scene, const GlobalOptions&) {
     auto a = std::make_shared<SceneSetArgs>();
     CLI::App* command = scene.add_subcommand(
-        "set", "Change a scene's settings and its filter's plain settings. An animated setting "
-               "(position, size, colours, value) is set at the current frame: the track's value "
-               "when it has no keys, else a key there.");
+        "set", "Change a scene's settings and a filter's settings, and say what changed. An "
+               "animated setting (position, size, colours, value) is set at the current frame: "
+               "the track's value when it has no keys, else a key there. A new --rate takes the "
+               "time codes that counted at the old rate along.");
     command->add_option("file", a->path, "Scene file")->required();
     AddFilterOption(*command, a->filter);
     AddSceneSettingsOptions(*command, a->scene);

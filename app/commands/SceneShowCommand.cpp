@@ -13,7 +13,7 @@ Command AddSceneShowCommand(CLI::App& scene, const GlobalOptions&) {
     command->add_option("file", *path, "Scene file")->required();
     return {command, [path] {
                 std::string error;
-                const auto s = LoadScene(*path, error);
+                const auto s = LoadScene(AbsolutePath(*path), error);
                 if (!s) {
                     return Complain(kExitUsage, error);
                 }

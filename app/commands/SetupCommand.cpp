@@ -6,6 +6,7 @@
 #include "app/SetupScript.h"
 #include "app/SetupWindows.h"
 #include "app/SnapshotFile.h"
+#include "app/StampPlacement.h"
 #include "app/TextParsers.h"
 
 #include <tempohost/BitmapManager.h>
@@ -123,9 +124,16 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
         for (const FilterPtr& f : filters) {
             chain.push_back(f.get());
         }
-        const DisplaySetupResult shown = RunSetupOnDisplay(
-            PreviewOptions(scene, std::filesystem::path(a.scene).parent_path().string()), chain,
-            size_t(a.filter - 1));
+        RenderOptions preview =
+            PreviewOptions(scene, std::filesystem::path(a.scene).parent_path().string());
+        // The preview places the stamps the host places, as a render does.
+        StampPlacer placer;
+        if (placer.Prepare(scene, chain, error) && placer.Active()) {
+            preview.beforeFilters = [&placer](size_t, int, const Frame&, int width, int height) {
+                placer.Place(width, height);
+            };
+        }
+        const DisplaySetupResult shown = RunSetupOnDisplay(preview, chain, size_t(a.filter - 1));
         TempoCloseDisplay();
         run.result = shown.result;
         run.error = shown.error;
@@ -149,10 +157,24 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
         return Complain(kExitFailed, run.error + "; the dialog was cancelled and the scene "
                                                  "left as it was");
     }
+    for (const std::string& w : run.warnings) {
+        std::fprintf(stderr, "tempomark: warning: %s\n", Printable(w).c_str());
+    }
     // Cancel keeps the record, but edits already made to tracks stay: save either way.
     SceneFilter& entry = scene.filters[size_t(a.filter - 1)];
+    const SceneFilter before = entry;
     if (!CaptureFilter(filter, entry, error)) {
         return Complain(kExitFailed, error);
+    }
+    if (const std::vector<std::string> placed = KeepPlacedTracks(before, entry); !placed.empty()) {
+        std::string names;
+        for (const std::string& n : placed) {
+            names += (names.empty() ? "" : ", ") + n;
+        }
+        std::fprintf(stderr,
+                     "tempomark: note: filter %d is placed on each frame when rendering: its %s "
+                     "stay as they were (--position and --size in pixels give them back)\n",
+                     a.filter, Printable(names).c_str());
     }
     if (run.movedTime) {
         scene.currentFrame = run.frame;
@@ -161,8 +183,8 @@ int Run(const SetupArgs& a, const GlobalOptions& global) {
     if (!SaveScene(a.scene, scene, error)) {
         return Complain(kExitFailed, error);
     }
-    std::printf("Setup closed with %s; saved %s\n", run.result == 1 ? "OK" : "Cancel",
-                Printable(a.scene).c_str());
+    std::printf("%s; saved %s\n", Printable(DescribeSetupEnd(run, before, entry)).c_str(),
+                Printable(AbsolutePath(a.scene)).c_str());
     if (!a.snapshot.empty()) {
         if (!pictured) {
             return Complain(kExitFailed, "the setup dialog could not be painted");
@@ -192,7 +214,7 @@ Command AddSetupCommand(CLI::App& app, const GlobalOptions& global) {
                      "A step, after those of --steps (repeatable): set FIELD TEXT, drag SPINNER "
                      "STEPS [cancel], color text|back COLOUR [cancel], font FACE [height=N] "
                      "[weight=N] [italic] ... | font cancel, tick box|value [on|off], frame N, "
-                     "ok, cancel. Without ok or cancel, OK is pressed at the end.")
+                     "animate on|off, ok, cancel. Without ok or cancel, OK is pressed at the end.")
         ->allow_extra_args(false);
     setup->add_option("--snapshot", a->snapshot,
                       "Write a picture of the dialog as it stands after the edits, just before "

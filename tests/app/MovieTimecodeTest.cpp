@@ -60,15 +60,21 @@ TEST(MovieTimecode, TheFirstTimecodeStampIsWhatTheMovieCarries) {
     EXPECT_FALSE(StampedAt(scene, 0));
 }
 
-TEST(MovieTimecode, FromPlateStartsEveryStampAtThePlatesTimecode) {
+TEST(MovieTimecode, FromPlateStartsTheStampsThatAskForItAtThePlatesTimecode) {
     Scene scene;
     scene.filters.push_back(TimecodeEntry(0, 0, 0, 0, 30));
     scene.filters.push_back(TimecodeEntry(5, 0, 0, 0, 30, 1));
+    scene.filters.push_back(TimecodeEntry(2, 0, 0, 0, 30)); // a record time code of its own
+    scene.filters[0].startFromPlate = scene.filters[1].startFromPlate = true;
     std::string error;
     const PlateTimecode plate{86400, 24, false, "01:00:00:00"};
     ASSERT_TRUE(StartFromPlate(scene, plate, 10, error)) << error;
-    for (const SceneFilter& f : scene.filters) {
-        const auto c = ReadRecord(f.config);
+    const auto record = ReadRecord(scene.filters[2].config);
+    EXPECT_EQ(record->startHours, 2);
+    EXPECT_EQ(record->startFrames, 0);
+    EXPECT_EQ(record->framesPerSecond, 30);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto c = ReadRecord(scene.filters[i].config);
         EXPECT_EQ(c->startHours, 1);
         EXPECT_EQ(c->startMinutes, 0);
         EXPECT_EQ(c->startSeconds, 0);
@@ -79,7 +85,8 @@ TEST(MovieTimecode, FromPlateStartsEveryStampAtThePlatesTimecode) {
 
     EXPECT_FALSE(StartFromPlate(scene, PlateTimecode{0, 30, true, "00:00:00;00"}, 0, error));
     EXPECT_NE(error.find("drop-frame, and the stamp counts non-drop"), std::string::npos) << error;
-    Scene none;
-    EXPECT_FALSE(StartFromPlate(none, plate, 0, error));
-    EXPECT_NE(error.find("no time-code filter"), std::string::npos) << error;
+    scene.filters[0].startFromPlate = scene.filters[1].startFromPlate = false;
+    EXPECT_FALSE(StartFromPlate(scene, plate, 0, error));
+    EXPECT_NE(error.find("no time-code filter that starts from the plate"), std::string::npos)
+        << error;
 }

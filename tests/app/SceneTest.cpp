@@ -40,7 +40,12 @@ Scene Sample() {
                  {}};
     c.keys = {{-160, {0x3F800000, 0x00000001, 0xFF800001}, "linear"}};
     f.tracks = {x, c};
-    s.filters = {f, SceneFilter{1, 2, {}, {}}};
+    // What the host does for the filter: an anchored stamp sized to the frame, from the plate.
+    f.placement = StampPlacement{"bottom-center", {2.5, true}, {40, false}, 4.5};
+    f.startFromPlate = true;
+    s.exactRateNum = 24000;
+    s.exactRateDen = 1001;
+    s.filters = {f, SceneFilter{1, 2, {}, {}, {}, false}};
     return s;
 }
 
@@ -108,6 +113,15 @@ TEST(Scene, BadFilesNameTheFileThePlaceAndTheFault) {
         {replace("\"frame_size\"", "\"frame_sise\""), "at /frame_sise: unknown field"},
         {replace("\"time\": 200", "\"time\": 2147483648"),
          "at /filters/0/tracks/0/keys/1/time: expected a number from"},
+        {replace("24000,", "25000,"),
+         "at /exact_frame_rate: the exact rate does not count as frame_rate 24"},
+        {replace("\"bottom-center\"", "\"bottom-middle\""),
+         "at /filters/0/placement/anchor: \"bottom-middle\" is none of top-left"},
+        {replace("\"2.5%\"", "\"2.5 %\""), "at /filters/0/placement/margin/0: expected pixels"},
+        {replace("\"4.5%\"", "\"45\""),
+         "at /filters/0/placement/size: expected percent of the frame's height"},
+        {replace("\"from-plate\"", "\"01:00:00:00\""),
+         "at /filters/0/start: expected \"from-plate\""},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -43,6 +43,14 @@ const Parser kTimecode = [](const std::string& t) -> std::optional<std::string> 
     return std::to_string(parts[0]) + "/" + std::to_string(parts[1]) + "/" +
            std::to_string(parts[2]) + "/" + std::to_string(parts[3]);
 };
+const Parser kLength = [](const std::string& t) -> std::optional<std::string> {
+    double amount = 0;
+    bool percent = false;
+    if (!ParseFrameLength(t, amount, percent)) {
+        return std::nullopt;
+    }
+    return std::to_string(amount) + (percent ? "%" : "px");
+};
 const Parser kRange = [](const std::string& t) -> std::optional<std::string> {
     long long a, b;
     if (!ParseRange(t, -50, 50, a, b)) {
@@ -74,6 +82,8 @@ TEST(TextParsers, TakeWhiteSpaceAroundAWordAndRefuseItInside) {
         {"time code", kTimecode, "01:02: 03 :04", "1/2/3/4", "01:0 2:03:04"},
         {"range", kRange, "-5--1", "-5..-1", "-5--1 0"},
         {"range", kRange, "1 - 5", "1..5", "1 - 5 5"},
+        {"length", kLength, "40", "40.000000px", "4 0"},
+        {"length", kLength, "2.5%", "2.500000%", "2.5 %"},
     };
     for (const auto& c : cases) {
         for (const std::string& text :
@@ -97,7 +107,10 @@ TEST(TextParsers, RefuseWhatIsNotTheirWord) {
         {"weight", kWeight, {"0", "1001", "heavy", "Bold", ""}},
         {"hex word", kHexWord, {"0x", "12", "0x123456789", "0x-1", "0x+1", "0xG", "x12"}},
         {"colour", kColor, {"#FFF", "#-12345", "#+12345", "#12345G", "256,0,0", "1,2", "-1,0,0"}},
-        {"time code", kTimecode, {"1:2:3", "1:2:3:4:5", "-1:00:00:00", "01:00:00:xx", ""}},
+        {"time code",
+         kTimecode,
+         {"1:2:3", "1:2:3:4:5", "-1:00:00:00", "01:00:00:xx", "", "01:00:00;00", "01;00;00;00"}},
+        {"length", kLength, {"", "%", "-3", "-3%", "3.5", "101%", "1e2%", "3%%", "65536"}},
         {"range", kRange, {"5", "1-", "-1", "1-51", "a-b"}},
     };
     for (const auto& c : cases) {
@@ -105,6 +118,14 @@ TEST(TextParsers, RefuseWhatIsNotTheirWord) {
             EXPECT_EQ(c.parse(word), std::nullopt) << c.name << " \"" << word << "\"";
         }
     }
+}
+
+TEST(TextParsers, ADropFrameTimecodeIsRefusedForWhatItIs) {
+    LONG parts[4];
+    std::string error;
+    EXPECT_FALSE(ParseTimecode("01:00:00;00", parts, error));
+    EXPECT_EQ(error, "\"01:00:00;00\" is a drop-frame time code (';'), and the stamp counts "
+                     "non-drop time code: write HH:MM:SS:FF with colons");
 }
 
 TEST(TextParsers, NameWordsAndBytesBack) {

@@ -2,6 +2,8 @@
 
 #include "render/ColorEncoding.h"
 
+#include "TimecodeEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,36 +12,6 @@
 using namespace tempomark;
 
 namespace {
-
-TimecodeConfig DefaultRecord() {
-    TimecodeConfig c{};
-    c.signature = kTimecodeSignature;
-    c.framesPerSecond = 30;
-    c.backColor = Color(1.0f, 1.0f, 1.0f);
-    c.useBackground = 1;
-    c.fontSize = 10.0f;
-    c.logFont.lfHeight = 10;
-    c.logFont.lfWeight = 400;
-    std::strcpy(c.logFont.lfFaceName, "Arial");
-    return c;
-}
-
-SceneFilter Entry(const TimecodeConfig& c) {
-    SceneFilter f;
-    f.classFirst = kTimecodeClassId.partA;
-    f.classSecond = kTimecodeClassId.partB;
-    f.config = RecordBytes(c);
-    for (const TimecodeTrack& t : kTimecodeTracks) {
-        const bool color = t.kind == kColorTrack;
-        f.tracks.push_back(SceneTrack{t.name,
-                                      t.id.first,
-                                      t.id.second,
-                                      color ? "color" : "float",
-                                      std::vector<uint32_t>(color ? 3 : 1),
-                                      {}});
-    }
-    return f;
-}
 
 // The bits a colour channel of byte k is stored as: the swatch's form.
 uint32_t Channel(unsigned k) {

@@ -69,7 +69,8 @@ TEST(FullDisk, AJobThatFillsItsDiskFailsNamingTheFileAndLeavesOnlyWholeOutputs) 
     const CommandResult r =
         Tempomark(dir.path, "render s.json -q -j 2 -i plate.#.png -o small/o.#.png");
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("cannot write \"small/o."), std::string::npos) << r.err;
+    // Named by its whole path, as every path the program prints.
+    EXPECT_NE(r.err.find("cannot write \"" + small.path + "/o."), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(".png\": No space left on device"), std::string::npos) << r.err;
     // What has a name is whole, and nothing hidden stays behind.
     int written = 0;

@@ -11,10 +11,20 @@
 
 namespace {
 
+TEST(AboutCommand, PrintsTheTextsTheBoxShows) {
+    e2e::Workspace w;
+    const CommandResult r = Tempomark(w.dir, "about");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("About Tempomark\nTempomark\nVersion 2.5\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Copyright"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("\nOK\n")) << r.out;
+}
+
 TEST(AboutCommand, WritesThePictureOfTheAboutBox) {
     e2e::Workspace w;
     const CommandResult r = Tempomark(w.dir, "about --snapshot about.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Wrote " + w / "about.png"), std::string::npos) << r.out;
     auto in = OIIO::ImageInput::create(w / "about.png");
     ASSERT_TRUE(in);
     OIIO::ImageSpec imageSpec;

@@ -293,9 +293,14 @@ TEST(MovieCommand, AMoviesOwnTimecodeStartsTheStampOnEveryFrame) {
 
     // From frame 86410 on, each frame stamps what a scene started at 01:00:00:10 stamps.
     MustRun(w, "render -q -i tc.mov -o a/f.####.png --start from-plate --frames 86410-86414");
-    MustRun(w, "scene new b.json --rate 24 --frames 86410-86414 --start 01:00:00:10 --fps 24");
+    // A burn without a scene has its own look; these scenes take it.
+    const std::string look = " --anchor bottom-left --margin 3% --size 4% --text-color '#FFFFFF' "
+                             "--back-color '#000000' --font Arial --weight bold";
+    MustRun(w,
+            "scene new b.json --rate 24 --frames 86410-86414 --start 01:00:00:10 --fps 24" + look);
     MustRun(w, "render b.json -q -i tc.mov -o b/f.####.png");
-    MustRun(w, "scene new c.json --rate 24 --frames 86410-86414 --start 01:00:00:11 --fps 24");
+    MustRun(w,
+            "scene new c.json --rate 24 --frames 86410-86414 --start 01:00:00:11 --fps 24" + look);
     MustRun(w, "render c.json -q -i tc.mov -o c/f.####.png");
     for (int f = 86410; f <= 86414; ++f) {
         const std::string name = "/f." + std::to_string(f) + ".png";
@@ -398,21 +403,21 @@ TEST(MovieCommand, MistakesAreUsageErrorsAndFailuresGiveFfmpegsReason) {
         {"-i plate.####.png -o r.mov --codec dnxhr", 2,
          "DNxHR HQ needs frames of at least 256x120; these are 160x96"},
         {"-i plate.####.png -o r.mp4 --preset glacial", 2,
-         "cannot open the libx264 encoder for \"r.mp4\": "},
+         "cannot open the libx264 encoder for \"WORK/r.mp4\": "},
         {"-i plate.####.png -o r.mov --display sRGB", 2, "apply to half and float frames"},
         {"-i plate.####.png -o r.mov --start from-plate", 2,
-         "\"plate.####.png\" carries no time code"},
+         "\"WORK/plate.####.png\" carries no time code"},
         {"-i clip.mov -o r.mov --frames 28-31", 2,
-         "frame 30 is not in \"clip.mov\", which holds frames 0-29"},
+         "frame 30 is not in \"WORK/clip.mov\", which holds frames 0-29"},
         {"-i garbage.mov -o r.mov", 1,
-         "cannot read \"garbage.mov\": Invalid data found when processing input"},
+         "cannot read \"WORK/garbage.mov\": Invalid data found when processing input"},
         {"-i plate.####.png -o exists.mov", 1,
-         "the movie \"exists.mov\" exists; use --overwrite to replace it"},
+         "the movie \"WORK/exists.mov\" exists; use --overwrite to replace it"},
     };
     for (const Case& c : cases) {
         const CommandResult r = Tempomark(w.dir, "render -q " + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(w.Named(c.message)), std::string::npos) << c.args << "\n" << r.err;
     }
     for (const std::string& f : w.Files()) {
         EXPECT_EQ(f.find("r."), std::string::npos) << f << " was left behind";

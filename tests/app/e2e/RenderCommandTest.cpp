@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -52,12 +53,16 @@ TEST(RenderCommand, HelpOnEveryCommand) {
     Workspace w;
     for (const char* args :
          {"--help", "render --help", "scene --help", "scene new --help", "scene set --help",
-          "scene key --help", "scene show --help", "info --help", "farm --help", "farm plan --help",
-          "farm slurm --help", "farm status --help", "farm wait --help", "farm retry --help"}) {
+          "scene key --help", "scene add --help", "scene remove --help", "scene show --help",
+          "info --help", "fonts --help", "farm --help", "farm plan --help", "farm slurm --help",
+          "farm status --help", "farm wait --help", "farm retry --help"}) {
         const CommandResult r = Tempomark(w.dir, args);
         EXPECT_EQ(r.exitCode, 0) << args;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args;
     }
+    const CommandResult version = Tempomark(w.dir, "--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tempomark 2.5.0\n");
     EXPECT_EQ(Tempomark(w.dir, "").exitCode, 2);
     EXPECT_EQ(Tempomark(w.dir, "render --no-such-option").exitCode, 2);
 }
@@ -99,25 +104,25 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q -j 1 -i plate.####.png -o out/o.####.png",
          1,
-         "1 input frame is missing from \"plate.####.png\": 2\ntempomark: no frame rendered",
+         "1 input frame is missing from \"WORK/plate.####.png\": 2\ntempomark: no frame rendered",
          {}},
         {"missing input, keep going",
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render s.json -q --keep-going -i plate.####.png -o out/o.####.png",
          1,
-         "1 input frame is missing from \"plate.####.png\": 2 (skipped)",
+         "1 input frame is missing from \"WORK/plate.####.png\": 2 (skipped)",
          {"out/o.0001.png", "out/o.0003.png"}},
         {"hole in a sequence found on disk",
          [](const Workspace& w) { fs::remove(w / "plate.0002.png"); },
          "render -q -i plate.####.png -o out/o.####.png",
          1,
-         "1 input frame is missing from \"plate.####.png\": 2",
+         "1 input frame is missing from \"WORK/plate.####.png\": 2",
          {}},
         {"frames that do not exist",
          [](const Workspace&) {},
          "render s.json -q --frames 1-999999 -i plate.####.png -o out/o.####.png",
          1,
-         "999996 input frames are missing from \"plate.####.png\": 4-999999",
+         "999996 input frames are missing from \"WORK/plate.####.png\": 4-999999",
          {}},
         {"truncated input",
          [](const Workspace& w) {
@@ -125,7 +130,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "frame 3: cannot read \"plate.0003.png\": ",
+         "frame 3: cannot read \"WORK/plate.0003.png\": ",
          {"out/o.0001.png", "out/o.0002.png"}},
         {"existing output",
          [](const Workspace& w) {
@@ -134,7 +139,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "the output \"out/o.0002.png\" (frame 2) exists; use --overwrite",
+         "the output \"WORK/out/o.0002.png\" (frame 2) exists; use --overwrite",
          {"out/o.0002.png"}},
         {"output over input",
          [](const Workspace&) {},
@@ -146,7 +151,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          [](const Workspace& w) { WriteText(w / "out", "a file"); },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "cannot make the output folder \"out\"",
+         "cannot make the output folder \"WORK/out\"",
          {}},
         {"output folder in a read-only file system",
          [](const Workspace&) {},
@@ -198,7 +203,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          [](const Workspace&) {},
          "render s.json -q -i plate.####.png -o 'out/f.##.##.png'",
          2,
-         "the file pattern \"out/f.##.##.png\" has more than one frame field",
+         "the file pattern \"WORK/out/f.##.##.png\" has more than one frame field",
          {}},
         {"a frame field too wide for a frame number",
          [](const Workspace&) {},
@@ -218,7 +223,8 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          [](const Workspace&) {},
          "render s.json -q -j 1 -i plate.####.png -o out/" + std::string(247, 'n') + ".####.png",
          1,
-         "frame 1: cannot write \"out/" + std::string(247, 'n') + ".0001.png\": File name too long",
+         "frame 1: cannot write \"WORK/out/" + std::string(247, 'n') +
+             ".0001.png\": File name too long",
          {}},
         {"truncated 10-bit DPX",
          [](const Workspace& w) {
@@ -237,10 +243,11 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q --keep-going -i plate.####.dpx -o out/o.####.dpx",
          1,
-         "frame 2: cannot read \"plate.0002.dpx\": the file is cut short: 64x40 pixels of 10-bit "
+         "frame 2: cannot read \"WORK/plate.0002.dpx\": the file is cut short: 64x40 pixels of "
+         "10-bit "
          "DPX data from byte 8192 needs 18432 bytes, the file has 18332 (skipped)\ntempomark: "
          "frame "
-         "3: cannot read \"plate.0003.dpx\": the file is cut short",
+         "3: cannot read \"WORK/plate.0003.dpx\": the file is cut short",
          {"out/o.0001.dpx"}},
         {"a tiny PNG claiming 20000x20000 pixels",
          [](const Workspace& w) {
@@ -249,7 +256,8 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"plate.0002.png\": the header claims 20000x20000 pixels (1.1 GB "
+         "frame 2: cannot read \"WORK/plate.0002.png\": the header claims 20000x20000 pixels (1.1 "
+         "GB "
          "of pixel data), more than a png file of 68 bytes can hold",
          {"out/o.0001.png"}},
         {"a FIFO named like a frame",
@@ -259,7 +267,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"plate.0002.png\": it is a FIFO, not an image file",
+         "frame 2: cannot read \"WORK/plate.0002.png\": it is a FIFO, not an image file",
          {"out/o.0001.png"}},
         {"an endless device named like a frame",
          [](const Workspace& w) {
@@ -268,7 +276,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          },
          "render s.json -q -i plate.####.png -o out/o.####.png",
          1,
-         "frame 2: cannot read \"plate.0002.png\": it is a device, not an image file",
+         "frame 2: cannot read \"WORK/plate.0002.png\": it is a device, not an image file",
          {"out/o.0001.png"}},
         {"a scene whose range ends at the largest frame",
          [](const Workspace& w) {
@@ -309,7 +317,7 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
         const auto before = w.Files();
         const CommandResult r = Tempomark(w.dir, c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(w.Named(c.message)), std::string::npos) << c.name << ": " << r.err;
         // Inputs untouched, the expected outputs only: no temporary, no partial file.
         std::vector<std::string> expected;
         for (const std::string& f : before) {
@@ -382,20 +390,30 @@ TEST(RenderCommand, SeveralRenderLanesStampByteForByteWhatOneLaneStamps) {
     MustRun(w, "scene key s.json --track size --frame 20 --value 90");
     MustRun(w, "scene key s.json --track text-color --frame 1 --value '#FF0000'");
     MustRun(w, "scene key s.json --track text-color --frame 36 --value '#00FF80'");
+    // A stamp the host places: every lane places it on its own filters.
+    MustRun(w, "scene add s.json --start 01:00:00:00 --anchor bottom-right --size 5%");
     MustRun(w, "render s.json -q -j 4 --render-threads 1");
     const CommandResult r =
-        Tempomark(w.dir, "render s.json -v -j 4 --render-threads 4 -o four/f.####.png");
+        Tempomark(w.dir, "render s.json -v -j 8 --render-threads 4 -o four/f.####.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int opened = 0, used = 0;
     const size_t at = r.out.find("Render lanes: ");
     ASSERT_NE(at, std::string::npos) << r.out;
-    ASSERT_EQ(
-        std::sscanf(r.out.c_str() + at, "Render lanes: %d opened, %d of them stamped", &opened, &used), 2);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at, "Render lanes: %d opened, %d of them stamped",
+                          &opened, &used),
+              2);
     // As many as the frames in flight leave room for (each lane's working copy
     // of an 8-bit frame takes more than two frames' worth).
     EXPECT_GE(opened, 2);
     EXPECT_LE(opened, 4);
     EXPECT_GE(used, 2) << "the frames went to one lane only; nothing was compared";
+    // Told once, however many lanes placed it.
+    size_t placed = 0;
+    for (size_t p = r.out.find("Placed "); p != std::string::npos;
+         p = r.out.find("Placed ", p + 1)) {
+        ++placed;
+    }
+    EXPECT_EQ(placed, 1u) << r.out;
     for (int f = 1; f <= 36; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "/f.%04d.png", f);
@@ -549,10 +567,28 @@ TEST(RenderCommand, AJobKilledMidwayResumesToTheBytesOfOneUninterruptedJob) {
     kill(job, SIGKILL);
     waitpid(job, nullptr, 0);
     ASSERT_FALSE(fs::exists(w / "out/o.0008.png")) << "the job ended before it was killed";
+    // The outputs the killed job finished, by the file each is: rendering one
+    // again would rename a new file into its place.
+    std::map<std::string, ino_t> finished;
+    for (const auto& e : fs::directory_iterator(w / "out")) {
+        const std::string name = e.path().filename().string();
+        struct stat st {};
+        if (name[0] != '.' && stat(e.path().c_str(), &st) == 0) {
+            finished[name] = st.st_ino;
+        }
+    }
 
     const CommandResult r = Tempomark(w.dir, "render s.json --skip-existing");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find(" were complete already"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Rendered " + std::to_string(8 - finished.size()) + " frames to " + w.dir +
+                         "/out; " + std::to_string(finished.size()) + " were complete already"),
+              std::string::npos)
+        << r.out;
+    for (const auto& [name, inode] : finished) {
+        struct stat st {};
+        ASSERT_EQ(stat((w / ("out/" + name)).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_ino, inode) << name << " was rendered again";
+    }
     // The very files of the uninterrupted job, and nothing else: the killed
     // job's hidden temporaries are gone.
     std::vector<std::string> out, whole;
@@ -588,7 +624,8 @@ TEST(RenderCommand, TemporariesOfEndedJobsGoAndThoseOfLiveJobsStay) {
     const CommandResult refused =
         Tempomark(w.dir, "render s.json -i plate.####.png -o out/o.####.png");
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("removed 15 hidden temporaries (15 KB) that ended jobs left in out"),
+    EXPECT_NE(refused.err.find(w.Named(
+                  "removed 15 hidden temporaries (15 KB) that ended jobs left in WORK/out")),
               std::string::npos)
         << refused.err;
     const CommandResult r =
@@ -612,8 +649,8 @@ TEST(RenderCommand, WhatOutputsLoseIsToldEachFrameAndStrictRefusesIt) {
         Tempomark(w.dir, "render s.json -q -i plate.####.exr -o out/o.####.png");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     for (int f = 1; f <= 3; ++f) {
-        EXPECT_NE(r.err.find("frame " + std::to_string(f) + ": warning: writing \"out/o.000" +
-                             std::to_string(f) + ".png\": "),
+        EXPECT_NE(r.err.find("frame " + std::to_string(f) + ": warning: writing \"" + w.dir +
+                             "/out/o.000" + std::to_string(f) + ".png\": "),
                   std::string::npos)
             << r.err;
     }
@@ -624,7 +661,8 @@ TEST(RenderCommand, WhatOutputsLoseIsToldEachFrameAndStrictRefusesIt) {
     const CommandResult strict =
         Tempomark(w.dir, "render s.json -q --strict -i plate.####.exr -o strict/o.####.png");
     EXPECT_EQ(strict.exitCode, 1);
-    EXPECT_NE(strict.err.find("frame 1: cannot write \"strict/o.0001.png\": "), std::string::npos)
+    EXPECT_NE(strict.err.find(w.Named("frame 1: cannot write \"WORK/strict/o.0001.png\": ")),
+              std::string::npos)
         << strict.err;
     EXPECT_NE(strict.err.find("(refused: --strict)"), std::string::npos) << strict.err;
     EXPECT_TRUE(fs::is_empty(w / "strict"));

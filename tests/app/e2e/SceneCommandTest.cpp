@@ -121,7 +121,9 @@ TEST(SceneCommand, TheEmbeddedDefaultRendersAClipIntoAFolderItNames) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const CommandResult again = Tempomark(w.dir, "render");
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_NE(again.out.find("Rendered 48 frames to tempomark-default-2"), std::string::npos)
+    // Made where the command ran, and named by its whole path.
+    EXPECT_NE(again.out.find("Rendered 48 frames to " + w.dir + "/tempomark-default-2\n"),
+              std::string::npos)
         << again.out;
     int count = 0;
     for (const auto& e : fs::directory_iterator(w / "tempomark-default")) {
@@ -140,6 +142,143 @@ TEST(SceneCommand, TheEmbeddedDefaultRendersAClipIntoAFolderItNames) {
               Pixels(w / "tempomark-default/frame.0047.png"));
     EXPECT_EQ(Pixels(w / "tempomark-default/frame.0010.png"),
               Pixels(w / "tempomark-default-2/frame.0010.png"));
+}
+
+TEST(SceneCommand, EditsSayWhatTheyChangedAndShowMarksWhatATrackOverrides) {
+    Workspace w;
+    const CommandResult made = Tempomark(w.dir, "scene new s.json --rate 24 --frames 1-10");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.out.rfind("Created " + w.dir + "/s.json:\nScene: 24 frames a second", 0), 0u)
+        << made.out;
+    const CommandResult set = Tempomark(w.dir, "scene set s.json --size 30 --prefix Take");
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.out, "Changed " + w.dir +
+                           "/s.json:\n"
+                           "Filter 1:\n"
+                           "was:   prefix:      \"\"\n"
+                           "was:   size:        10\n"
+                           "was:   track \"Size\" (5, 80), float: 10, no keys\n"
+                           "  prefix:      \"Take\"\n"
+                           "  size:        30\n"
+                           "  track \"Size\" (5, 80), float: 30, no keys\n");
+    EXPECT_EQ(Tempomark(w.dir, "scene set s.json --size 30").out,
+              "Nothing changed in " + w.dir + "/s.json\n");
+    const CommandResult key = Tempomark(w.dir, "scene key s.json --track x --frame 5 --value 40");
+    ASSERT_EQ(key.exitCode, 0) << key.err;
+    EXPECT_NE(key.out.find("  position:    0, 0 px  [track \"X\" rules: 1 key]\n"),
+              std::string::npos)
+        << key.out;
+    EXPECT_NE(key.out.find("  track \"X\" (1, 16), float: 1 key\n    frame 5: 40 px, linear\n"),
+              std::string::npos)
+        << key.out;
+    // A track without keys that holds another value than the record's copy says so too.
+    std::string error;
+    auto s = LoadScene(w / "s.json", error);
+    ASSERT_TRUE(s) << error;
+    s->filters[0].FindTrack("Y")->valueBits = {12};
+    ASSERT_TRUE(SaveScene(w / "s.json", *s, error)) << error;
+    EXPECT_NE(Tempomark(w.dir, "scene show s.json")
+                  .out.find("position:    0, 0 px  [track \"X\" rules: 1 key]  [track \"Y\" "
+                            "rules: 12 px]"),
+              std::string::npos);
+}
+
+TEST(SceneCommand, NewTakesTheRangeAndTheRateFromTheInputsFiles) {
+    Workspace w;
+    fs::create_directory(w / "plates");
+    for (int f = 1001; f <= 1003; ++f) {
+        Frame plate = MakeFrame(BitmapStorage::Create(PixelType::Half, 16, 8, 3));
+        const int rate[2] = {24000, 1001};
+        plate.imageSpec.attribute("FramesPerSecond", OIIO::TypeRational, rate);
+        std::string error;
+        ASSERT_TRUE(WriteFrame(w / ("plates/p." + std::to_string(f) + ".exr"), plate, false, error))
+            << error;
+    }
+    fs::create_directory(w / "shot");
+    const CommandResult r = Tempomark(w.dir, "scene new shot/s.json --input ../plates/p.####.exr");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(
+        r.err.find("note: frames 1001-1003: the 3 frames of \"" + w.dir + "/plates/p.####.exr\""),
+        std::string::npos)
+        << r.err;
+    for (const char* line :
+         {"Scene: 24 frames a second (200 ticks a frame; movies run at 24000/1001), frames 1001 "
+          "to 1003, current frame 1001",
+          "start:       00:00:00:00 at 24 frames a second"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    EXPECT_TRUE(r.err.find("warning") == std::string::npos) << r.err;
+}
+
+TEST(SceneCommand, TheTimecodeFollowsTheSceneRateAndDropFrameIsRefused) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 25 --frames 1-10");
+    const auto fps = [&] {
+        return Tempomark(w.dir, "scene show s.json").out.find("at 25 frames a second") !=
+               std::string::npos;
+    };
+    EXPECT_TRUE(fps());
+    const CommandResult ntsc = Tempomark(w.dir, "scene set s.json --rate 29.97");
+    ASSERT_EQ(ntsc.exitCode, 0) << ntsc.err;
+    EXPECT_NE(ntsc.out.find("  start:       00:00:00:00 at 30 frames a second"), std::string::npos)
+        << ntsc.out;
+    EXPECT_NE(ntsc.err.find("note: --rate 29.97 (30000/1001) counts as 30-frame non-drop"),
+              std::string::npos)
+        << ntsc.err;
+    const CommandResult other = Tempomark(w.dir, "scene set s.json --fps 24");
+    ASSERT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_NE(other.err.find("warning: filter 1: the time code counts at 24 frames a second and "
+                             "the scene runs at 30"),
+              std::string::npos)
+        << other.err;
+    const std::string before = Slurp(w / "s.json");
+    // A drop-frame request on the command line (each refusal is tested with the settings).
+    const struct {
+        const char* args;
+        const char* message;
+    } refused[] = {
+        {"--start '01:00:00;00'", "is a drop-frame time code (';'), and the stamp counts non-drop"},
+        {"--drop-frame", "--drop-frame: the stamp counts non-drop time code only"},
+    };
+    for (const auto& c : refused) {
+        const CommandResult r = Tempomark(w.dir, std::string("scene set s.json ") + c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(Slurp(w / "s.json"), before) << c.args;
+    }
+    // A stamp the host places takes no keys on what it sets.
+    MustRun(w, "scene set s.json --anchor top-right --size 5%");
+    for (const char* track : {"x", "size"}) {
+        const CommandResult r =
+            Tempomark(w.dir, std::string("scene key s.json --frame 2 --value 3 --track ") + track);
+        EXPECT_EQ(r.exitCode, 2) << track;
+        EXPECT_NE(r.err.find("is placed by the host"), std::string::npos) << r.err;
+    }
+    MustRun(w, "scene set s.json --position 5,5 --size 12");
+    MustRun(w, "scene key s.json --frame 2 --value 3 --track x");
+}
+
+TEST(SceneCommand, WarningsAreToldWhereTheyArise) {
+    Workspace w;
+    MustRun(w, "scene new s.json --rate 24 --frames 1-10 --frame-size 64x32 --output o/o.####.png");
+    MustRun(w, "scene key s.json --track x --frame 1 --value -300");
+    const CommandResult key = Tempomark(w.dir, "scene key s.json --track x --frame 10 --value 100");
+    ASSERT_EQ(key.exitCode, 0) << key.err;
+    const std::string held = "warning: filter 1: the X keys at frame 1 (-300 px) and frame 10 "
+                             "(100 px) run linear through negative pixels";
+    EXPECT_NE(key.err.find(held), std::string::npos) << key.err;
+    const CommandResult font = Tempomark(w.dir, "scene set s.json --font 'No Such Face'");
+    EXPECT_NE(font.err.find("the font \"No Such Face\" is not installed: the stamp is drawn with "
+                            "DejaVu Sans Book"),
+              std::string::npos)
+        << font.err;
+    const CommandResult render = Tempomark(w.dir, "render s.json -q");
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    EXPECT_NE(render.err.find(held), std::string::npos) << render.err;
+    // Constant keys hold by design, and are not warned of.
+    MustRun(w, "scene key s.json --track x --frame 1 --value -300 --interpolation constant");
+    EXPECT_EQ(Tempomark(w.dir, "render s.json -q --overwrite").err.find("negative pixels"),
+              std::string::npos);
 }
 
 TEST(SceneCommand, PrintedTextsEscapeControlsAndAnUnwritableOutputFails) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -64,7 +65,9 @@ TEST(SetupCommand, CancelKeepsTheRecordWhileADraggedTrackKeepsItsEdit) {
     const CommandResult r =
         Tempomark(w.dir, "setup s.json --step 'set hours 5' --step 'drag x 30' --step cancel");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("Setup closed with Cancel"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "Setup closed with Cancel: kept the edits in the tracks X (Cancel keeps what "
+                     "the dialog wrote into tracks); put back hours as they were; saved " +
+                         w.dir + "/s.json\n");
     const std::string shown = Tempomark(w.dir, "scene show s.json").out;
     EXPECT_NE(shown.find("start:       00:00:00:00"), std::string::npos) << shown;
     EXPECT_NE(shown.find("position:    0, 0 px"), std::string::npos) << shown;
@@ -125,6 +128,43 @@ TEST(SetupCommand, TheSnapshotShowsTheDialogAsItStandsAfterTheEdits) {
               0);
 }
 
+TEST(SetupCommand, EntriesTheDialogKeptWithinItsLimitsOrIgnoredAreWarnedOfByStep) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    const CommandResult r = Tempomark(
+        w.dir, "setup s.json --step 'set fps 60' --step 'set hours abc' --step 'set minutes 7'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: step on line 1 (set fps 60): fps 60 became 59 (the field "
+                         "takes 0 to 59)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("warning: step on line 2 (set hours abc): \"abc\" is not a number: "
+                         "ignored, hours stays 0"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("line 3"), std::string::npos) << r.err;
+}
+
+TEST(SetupCommand, AnimateModeKeysTheTrackAsSceneSetDoes) {
+    Workspace w;
+    NewScene(w, "dialog.json", "out");
+    MustRun(w, "scene key dialog.json --track size --frame 1 --value 10");
+    fs::copy_file(w / "dialog.json", w / "scene.json");
+    fs::copy_file(w / "dialog.json", w / "shifted.json");
+    MustRun(w, "setup dialog.json --step 'frame 2' --step 'animate on' --step 'set size 30'");
+    MustRun(w, "scene set scene.json --current 2 --size 30");
+    MustRun(w, "setup shifted.json --step 'frame 2' --step 'animate off' --step 'set size 30'");
+    std::string error;
+    auto dialog = LoadScene(w / "dialog.json", error);
+    auto scene = LoadScene(w / "scene.json", error);
+    auto shifted = LoadScene(w / "shifted.json", error);
+    ASSERT_TRUE(dialog && scene && shifted) << error;
+    EXPECT_EQ(*dialog->filters[0].FindTrack("Size"), *scene->filters[0].FindTrack("Size"));
+    EXPECT_EQ(dialog->filters[0].FindTrack("Size")->keys.size(), 2u);
+    // Out of animate mode the one key moves instead, as the host's controllers do.
+    EXPECT_EQ(shifted->filters[0].FindTrack("Size")->keys.size(), 1u);
+}
+
 TEST(SetupCommand, TracksOfAnotherKindThanTheFiltersAreRefusedEverywhere) {
     // A hand-edited scene: "Value" declared a colour would have a colour's 12
     // bytes written into the record's 4-byte value; "Text Color" a float.
@@ -166,4 +206,19 @@ TEST(SetupCommand, TracksOfAnotherKindThanTheFiltersAreRefusedEverywhere) {
         EXPECT_EQ(Slurp(w / "s.json"), before);
         EXPECT_EQ(w.Files(), std::vector<std::string>{"s.json"});
     }
+}
+
+TEST(SetupCommand, TracksTheHostPlacesKeepTheirValuesWhateverTheDialogLeft) {
+    Workspace w;
+    NewScene(w, "s.json", "out");
+    MustRun(w, "scene set s.json --anchor bottom-right --size 5%");
+    const std::string before = Slurp(w / "s.json");
+    const CommandResult r =
+        Tempomark(w.dir, "setup s.json --step 'drag x 12' --step 'set size 40' --step ok");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("note: filter 1 is placed on each frame when rendering: its X, Size stay "
+                         "as they were"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Slurp(w / "s.json"), before);
 }

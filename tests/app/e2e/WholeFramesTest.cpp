@@ -99,11 +99,12 @@ const OIIO::TypeDesc kHalf = OIIO::TypeDesc::HALF, kFloat = OIIO::TypeDesc::FLOA
 TEST(WholeFrames, OutsideTheStampEveryStoredValueOfEveryPartComesOutAsItWas) {
     OIIO::ImageSpec dwaa = Spec({"R", "G", "B", "A"}, {kHalf});
     dwaa.attribute("compression", "dwaa");
-    // A data window inside a larger display window.
+    // A data window inside a larger display window, holding the whole stamp
+    // (whose position counts from the display window).
     OIIO::ImageSpec mixed =
         Spec({"R", "G", "B", "A", "Z", "id"}, {kHalf, kHalf, kHalf, kHalf, kFloat, kUInt});
-    mixed.x = 10;
-    mixed.y = 5;
+    mixed.x = 3;
+    mixed.y = 2;
     mixed.full_width = kWidth + 40;
     mixed.full_height = kHeight + 20;
     OIIO::ImageSpec tenBits = Spec({"R", "G", "B"}, {OIIO::TypeDesc::UINT16});
@@ -175,7 +176,8 @@ TEST(WholeFrames, OutsideTheStampEveryStoredValueOfEveryPartComesOutAsItWas) {
                         const bool stampable = i == c.stamped && ch < 4 &&
                                                a.channelnames[size_t(ch)].size() == 1 &&
                                                std::strchr("RGBA", a.channelnames[size_t(ch)][0]);
-                        const bool inStamp = x >= 5 && x < 5 + 180 && y >= 7 && y < 7 + 40;
+                        const int dx = x + a.x - a.full_x, dy = y + a.y - a.full_y;
+                        const bool inStamp = dx >= 5 && dx < 5 + 180 && dy >= 7 && dy < 7 + 40;
                         if (!same) {
                             ++changed;
                             EXPECT_TRUE(stampable && inStamp)

@@ -23,6 +23,15 @@ struct Workspace {
     Workspace() { std::filesystem::create_directory(dir); }
     std::string operator/(const std::string& name) const { return dir + "/" + name; }
     std::vector<std::string> Files() const { return root.Files("work"); }
+    // A message as the program prints it here: every path it names is
+    // absolute, and "WORK/" in text stands for this folder.
+    std::string Named(std::string text) const {
+        for (size_t at = text.find("WORK/"); at != std::string::npos;
+             at = text.find("WORK/", at + dir.size())) {
+            text.replace(at, 4, dir);
+        }
+        return text;
+    }
 };
 
 // A frame file's stored bytes (and, when asked, its pixel type).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windef.h>
+#include <wingdi.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,6 +21,27 @@ void TempoFlushFontCache(void);
 // to; returns its length, or 0 when dc has no usable font. At most size - 1
 // characters and a terminating zero are written.
 int TempoGetFontFile(HDC dc, char* path, int size);
+
+// The face GDI draws a logical font with, as CreateFontIndirectA resolves
+// it: its family and style names (UTF-8) and file; requested when it is the
+// family asked for, standIn when the font configuration binds its family to
+// the one asked for by name (a metric twin: Arial drawn with Liberation
+// Sans); neither means a fallback. FALSE when no face answers at all.
+typedef struct TempoFontMatch {
+    char family[128];
+    char style[64];
+    char file[512];
+    BOOL requested;
+    BOOL standIn;
+    BOOL syntheticBold;   // a bold asked for that the face has not: drawn thicker
+    BOOL syntheticItalic; // an italic asked for that the face has not: slanted
+} TempoFontMatch;
+BOOL TempoMatchFont(const LOGFONTA* font, TempoFontMatch* match);
+
+// Calls proc once for every scalable face installed, sorted by family and
+// style (UTF-8); returns how many.
+typedef void (*TempoFontFaceProc)(const char* family, const char* style, void* context);
+int TempoEnumFontFaces(TempoFontFaceProc proc, void* context);
 
 typedef struct TempoGdiCacheStats {
     SIZE_T glyphs;

@@ -67,6 +67,41 @@ const char* SubstituteFamily(const std::string& family) {
     return nullptr;
 }
 
+std::string StringOf(FcPattern* p, const char* object, int n) {
+    FcChar8* s = nullptr;
+    return FcPatternGetString(p, object, n, &s) == FcResultMatch && s != nullptr
+               ? std::string(reinterpret_cast<const char*>(s))
+               : std::string();
+}
+
+// Whether the substituted pattern binds family by name before the generic
+// family the request ends with: a named stand-in, not a fallback.
+bool BoundByName(const FcPattern* pattern, const std::string& family, const char* generic) {
+    FcPatternIter it;
+    FcPatternIterStart(pattern, &it);
+    do {
+        if (std::strcmp(FcPatternIterGetObject(pattern, &it), FC_FAMILY) != 0) {
+            continue;
+        }
+        for (int i = 0; i < FcPatternIterValueCount(pattern, &it); ++i) {
+            FcValue v;
+            FcValueBinding binding = FcValueBindingWeak;
+            if (FcPatternIterGetValue(pattern, &it, i, &v, &binding) != FcResultMatch ||
+                v.type != FcTypeString) {
+                continue;
+            }
+            const char* name = reinterpret_cast<const char*>(v.u.s);
+            if (strcasecmp(name, generic) == 0) {
+                return false;
+            }
+            if (binding != FcValueBindingWeak && strcasecmp(name, family.c_str()) == 0) {
+                return true;
+            }
+        }
+    } while (FcPatternIterNext(pattern, &it));
+    return false;
+}
+
 bool AskFontconfig(const FaceRequest& request, FaceMatch& match) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) {
@@ -94,10 +129,23 @@ bool AskFontconfig(const FaceRequest& request, FaceMatch& match) {
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
     if (found == nullptr) {
+        FcPatternDestroy(pattern);
         return false;
     }
+    match.family = StringOf(found, FC_FAMILY, 0);
+    match.style = StringOf(found, FC_STYLE, 0);
+    match.requested = false;
+    for (int n = 0;; ++n) {
+        const std::string name = StringOf(found, FC_FAMILY, n);
+        if (name.empty()) {
+            break;
+        }
+        match.requested = match.requested || strcasecmp(name.c_str(), request.family.c_str()) == 0;
+    }
+    match.standIn = !match.requested &&
+                    BoundByName(pattern, match.family, GenericFamily(request.pitchAndFamily));
+    FcPatternDestroy(pattern);
     FcChar8* file = nullptr;
     int index = 0;
     FcBool embolden = FcFalse;
@@ -148,6 +196,40 @@ bool MatchFace(const FaceRequest& request, FaceMatch& match) {
 
 void ForgetMatches() {
     Matches().Clear();
+}
+
+std::vector<std::pair<std::string, std::string>> ListFaces() {
+    std::vector<std::pair<std::string, std::string>> faces;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);
+    if (pattern != nullptr && objects != nullptr) {
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                // One entry a family name the face answers to, with the style
+                // name of the same language (its first when there is none).
+                const std::string firstStyle = StringOf(set->fonts[i], FC_STYLE, 0);
+                for (int n = 0;; ++n) {
+                    const std::string family = StringOf(set->fonts[i], FC_FAMILY, n);
+                    if (family.empty()) {
+                        break;
+                    }
+                    const std::string style = StringOf(set->fonts[i], FC_STYLE, n);
+                    faces.emplace_back(family, style.empty() ? firstStyle : style);
+                }
+            }
+            FcFontSetDestroy(set);
+        }
+    }
+    if (objects != nullptr) {
+        FcObjectSetDestroy(objects);
+    }
+    if (pattern != nullptr) {
+        FcPatternDestroy(pattern);
+    }
+    std::sort(faces.begin(), faces.end());
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    return faces;
 }
 
 } // namespace tempowin::gdi

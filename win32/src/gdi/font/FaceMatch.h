@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tempowin::gdi {
 
@@ -34,9 +36,16 @@ struct FaceRequestHash {
 struct FaceMatch {
     std::string file;
     int index;
-    bool embolden; // a bold request the face found cannot answer
-    bool oblique;  // an italic request the face found cannot answer
-    int weight;    // of the face found, OpenType scale
+    bool embolden;             // a bold request the face found cannot answer
+    bool oblique;              // an italic request the face found cannot answer
+    int weight;                // of the face found, OpenType scale
+    std::string family, style; // of the face found, UTF-8
+    // The family asked for, by one of its own names (case aside); or one that
+    // the font configuration binds to it by name, as a metric twin stands in
+    // for a face Linux does not ship (Arial: Liberation Sans), rather than a
+    // generic fallback.
+    bool requested;
+    bool standIn;
 };
 
 // The face name read in the current ANSI code page, the weight 1 to 1000.
@@ -45,5 +54,8 @@ FaceRequest RequestFor(const LOGFONTA& font);
 // False when fontconfig finds no scalable face at all. Answers are cached.
 bool MatchFace(const FaceRequest& request, FaceMatch& match);
 void ForgetMatches();
+
+// Every scalable face installed: family and style, UTF-8, sorted.
+std::vector<std::pair<std::string, std::string>> ListFaces();
 
 } // namespace tempowin::gdi
