@@ -77,6 +77,16 @@ const Format kFormats[] = {
     {"jpg8", "8-bit JPEG", "jpg", PixelType::UInt8, "", 8, nullptr},
 };
 
+const Format* FindFormat(const std::string& name) {
+    for (const Format& f : kFormats) {
+        if (name == f.name) {
+            return &f;
+        }
+    }
+    std::fprintf(stderr, "bench_formats: no format %s\n", name.c_str());
+    return nullptr;
+}
+
 struct Options {
     std::vector<int> heights = {1080};
     std::vector<std::string> formats = {"png16", "exrzip", "dwaa", "dpx10"};
@@ -170,13 +180,27 @@ Measured RunAll(const std::vector<std::vector<std::string>>& commands, const std
         }
         children.push_back(pid);
     }
-    for (pid_t pid : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
         int status = 0;
         struct rusage usage {};
-        if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (wait4(children[i], &status, 0, &usage) < 0 || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
             m.ok = false;
         }
-        m.peakKb += usage.ru_maxrss;
+        // The child's own figure holds this process's pages from before its
+        // exec; GNU time's report holds only the program's.
+        long kb = usage.ru_maxrss;
+        if (timed) {
+            std::ifstream report(reports[i]);
+            long reported = 0;
+            if (report >> reported) {
+                kb = reported;
+            }
+            report.close();
+            std::error_code ignored;
+            fs::remove(reports[i], ignored);
+        }
+        m.peakKb += kb;
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return m;
@@ -449,12 +473,8 @@ int main(int argc, char** argv) {
         for (int height : o.heights) {
             const int width = height * 16 / 9;
             for (const std::string& name : o.formats) {
-                const Format* fmt = nullptr;
-                for (const Format& f : kFormats) {
-                    fmt = name == f.name ? &f : fmt;
-                }
+                const Format* fmt = FindFormat(name);
                 if (fmt == nullptr) {
-                    std::fprintf(stderr, "bench_formats: no format %s\n", name.c_str());
                     return 2;
                 }
                 const fs::path dir = work / (std::to_string(height) + "-" + fmt->name);
@@ -511,12 +531,8 @@ int main(int argc, char** argv) {
     for (int height : o.heights) {
         const int width = height * 16 / 9;
         for (const std::string& name : o.formats) {
-            const Format* fmt = nullptr;
-            for (const Format& f : kFormats) {
-                fmt = name == f.name ? &f : fmt;
-            }
+            const Format* fmt = FindFormat(name);
             if (fmt == nullptr) {
-                std::fprintf(stderr, "bench_formats: no format %s\n", name.c_str());
                 return 2;
             }
             const int most = std::max(o.frames, o.framesOneThread);
@@ -653,6 +669,11 @@ int main(int argc, char** argv) {
                     (frames == most ? check.shortKb : check.longKb) = m.peakKb;
                 }
                 lengths.push_back(check);
+                // A long job's frames at 4K fill tens of gigabytes.
+                for (int f = most + 1; f <= o.length; ++f) {
+                    std::error_code ignored;
+                    fs::remove(dir / "out-t" / (Frame4(f) + "." + ext), ignored);
+                }
             }
         }
     }
