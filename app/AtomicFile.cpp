@@ -148,41 +148,55 @@ std::vector<Temporary> FindTemporaries(const std::string& path) {
     return found;
 }
 
-bool WriteWholeFile(const std::string& temp, const unsigned char* bytes, size_t count,
-                    std::string& error) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+TemporaryFile::~TemporaryFile() {
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+}
+
+bool TemporaryFile::Create(const std::string& temp, std::string& error) {
+    fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = Reason(errno);
         return false;
     }
-    const auto fail = [&](int why) {
-        error = Reason(why);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
+    path = temp;
+    return true;
+}
+
+bool TemporaryFile::WriteAt(const unsigned char* bytes, size_t count, uint64_t offset) {
+    while (count > 0 && failure == 0) {
+        const ssize_t n = ::pwrite(fd, bytes, count, off_t(offset));
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0) {
-            return fail(errno);
-        }
-        if (n == 0) {
-            return fail(ENOSPC); // a write that moves nothing will not move later
+        if (n <= 0) {
+            // A write that moves nothing will not move later.
+            failure = n < 0 ? errno : ENOSPC;
+            break;
         }
         bytes += n;
         count -= size_t(n);
+        offset += uint64_t(n);
     }
+    return failure == 0;
+}
+
+bool TemporaryFile::Finish(std::string& error) {
     // The data reaches the disk before the name does, so that a crash cannot
     // leave the visible name on an empty file.
-    if (fsync(fd) != 0) {
-        return fail(errno);
+    int why = failure;
+    if (why == 0 && fsync(fd) != 0) {
+        why = errno;
     }
-    if (::close(fd) != 0) {
-        error = Reason(errno);
-        ::unlink(temp.c_str());
+    if (::close(fd) != 0 && why == 0) {
+        why = errno;
+    }
+    fd = -1;
+    if (why != 0) {
+        error = Reason(why);
+        ::unlink(path.c_str());
         return false;
     }
     return true;

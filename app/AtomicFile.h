@@ -25,11 +25,32 @@ struct Temporary {
 };
 std::vector<Temporary> FindTemporaries(const std::string& path);
 
-// Writes bytes to a new file at temp, checking every write, the flush to the
-// disk and the close; on failure the file is removed and error holds the
-// system's reason.
-bool WriteWholeFile(const std::string& temp, const unsigned char* bytes, size_t count,
-                    std::string& error);
+// A new file at a temporary name, written at any offset with every write
+// checked, flushed to the disk and closed by Finish. A file not finished is
+// closed and removed when the object goes.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+
+    // Makes the file (it must not exist); false and the system's reason.
+    bool Create(const std::string& temp, std::string& error);
+    // False once any write has failed; the first failure's reason is kept.
+    bool WriteAt(const unsigned char* bytes, size_t count, uint64_t offset);
+    // For reading back what was written.
+    int Descriptor() const { return fd; }
+    bool Failed() const { return failure != 0; }
+    // Every write checked, the data on the disk and the file closed; on
+    // failure the file is removed and error holds the reason.
+    bool Finish(std::string& error);
+
+private:
+    int fd = -1;
+    int failure = 0; // errno of the first failed write
+    std::string path;
+};
 
 // Flushes a file something else wrote to the disk and checks it can be closed.
 bool SyncFile(const std::string& path, std::string& error);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace tempomark {
 
@@ -633,26 +634,27 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
 
     const std::string temp = TempPathFor(path);
     // This library's multi-part EXR writer opens the file by name whatever it is given.
-    const bool inMemory =
+    const bool proxied =
         out->supports("ioproxy") &&
         (requests.size() == 1 || out->supports("appendsubimage") || outFormat != "openexr");
-    OIIO::Filesystem::IOVecOutput memory;
-    if (inMemory) {
-        // Room for the pixels as they are, so the buffer does not grow by doubling.
-        size_t room = 65536;
-        for (const OutPart& p : parts) {
-            room += p.imageSpec.image_bytes(true);
+    TemporaryFile file;
+    std::optional<BufferedWriter> writer;
+    if (proxied) {
+        if (!file.Create(temp, error)) {
+            return false;
         }
-        memory.buffer().reserve(room);
-        out->set_ioproxy(&memory);
+        writer.emplace(file, temp);
+        out->set_ioproxy(&*writer);
     }
     const auto fail = [&](const std::string& why) {
         error = why;
         out.reset();
-        if (!inMemory) {
+        if (!proxied) {
             std::remove(temp.c_str());
+        } else if (file.Failed()) {
+            file.Finish(error); // the system's reason, which the writer may not have kept
         }
-        return false;
+        return false; // a temporary file not finished removes itself
     };
     const bool opened = requests.size() > 1 ? out->open(temp, int(requests.size()), requests.data())
                                             : out->open(temp, requests.front());
@@ -691,9 +693,9 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
         return fail(Reason(out->geterror()));
     }
     out.reset();
-    if (inMemory) {
-        const std::vector<unsigned char>& bytes = memory.buffer();
-        if (!WriteWholeFile(temp, bytes.data(), bytes.size(), error)) {
+    if (proxied) {
+        writer->Flush(); // a write that failed is the file's to tell
+        if (!file.Finish(error)) {
             return false;
         }
     } else {

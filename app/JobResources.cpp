@@ -1,5 +1,6 @@
 #include "app/JobResources.h"
 
+#include "app/FileProxy.h"
 #include "app/MovieWriter.h"
 
 #include <algorithm>
@@ -16,8 +17,7 @@ namespace {
 // or writes one, in frames' worth, as measured on 1920x1080 and 3840x2160
 // frames (docs/performance.md). DPX is written from a whole-frame buffer of
 // the writer's own; DWA compresses through buffers of a fair part of a frame.
-// A written file is first made whole in memory, in room for the frame's
-// pixels (see WriteFrame): one more frame's worth while a frame is written.
+// A file is written through a buffer of a megabyte (FileProxy.h).
 struct LibraryCost {
     const char* format;
     double read, write;
@@ -29,7 +29,6 @@ constexpr LibraryCost kLibraryCosts[] = {
 // A format not measured may decode or encode through a whole frame of its own.
 constexpr LibraryCost kUnknownCost = {"", 1.0, 1.0};
 constexpr double kDwaCost = 0.25;
-constexpr double kFileInMemory = 1.0;
 
 const LibraryCost& CostOf(const std::string& format) {
     for (const LibraryCost& c : kLibraryCosts) {
@@ -121,15 +120,15 @@ JobResources PlanResources(const ResourceRequest& r) {
     const size_t pixels = size_t(std::max(1, r.frame.width)) * size_t(std::max(1, r.frame.height));
 
     // A frame in flight holds its pixels and, while it is read, a band of the
-    // file's rows and the library's buffers, or, while it is written, the file
-    // made in memory and the writer's buffers.
+    // file's rows and the library's buffers, or, while it is written, the
+    // writer's buffers.
     const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows /
                                                            size_t(std::max(1, r.frame.height)));
     double read = double(band) + (r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read * frame);
     double write = 0.0;
     if (!r.outputFormat.empty()) {
         const bool dwa = r.outputFormat == "openexr" && r.compression.rfind("dwa", 0) == 0;
-        write = (kFileInMemory + (dwa ? kDwaCost : CostOf(r.outputFormat).write)) * frame;
+        write = (dwa ? kDwaCost : CostOf(r.outputFormat).write) * frame + double(kFileBufferBytes);
     }
     double held = frame;
     size_t fixed = 0;

@@ -59,12 +59,12 @@ TEST(JobResources, AFrameCountsWithTheBuffersItsFormatsNeed) {
         return PlanResources(Request(4, false, 64 * kGiB, in, out)).memory.frameCost;
     };
     const size_t frame = 3840 * 2160 * 6;
-    // Every written file is first made whole in memory; the DPX writer holds
-    // a frame of its own besides; a format not measured is taken at its worst.
-    EXPECT_GT(cost("png", "png"), 2 * frame);
-    EXPECT_LT(cost("png", "png"), 2 * frame + frame / 5);
-    EXPECT_GE(cost("png", "dpx"), 3 * frame);
-    EXPECT_GE(cost("png", "sgi"), 3 * frame);
+    // Files are written through a small buffer; the DPX writer holds a frame
+    // of its own; a format not measured is taken at its worst.
+    EXPECT_GT(cost("png", "png"), frame);
+    EXPECT_LT(cost("png", "png"), frame + frame / 5);
+    EXPECT_GE(cost("png", "dpx"), 2 * frame);
+    EXPECT_GE(cost("png", "sgi"), 2 * frame);
     // A movie's pictures wait for the encoder outside the frames in flight.
     ResourceRequest movie = Request(4, false, 64 * kGiB, "png", "");
     movie.movieOut = true;
