@@ -1,5 +1,6 @@
 #include "app/RenderJob.h"
 
+#include "support/StubFilter.h"
 #include "TempDir.h"
 #include "TestFrames.h"
 
@@ -19,14 +20,9 @@ namespace {
 
 // A host-side stand-in for a filter: reads every row and writes it back, and
 // paints a small square at (2, 1), as a stamp would.
-class SquareFilter : public ImageFilter {
+class SquareFilter : public testsupport::StubFilter {
 public:
     const char* FilterName() override { return "square"; }
-    const char* FilterAuthor() override { return ""; }
-    const char* FilterCopyright() override { return ""; }
-    DWORD InfoWordA() override { return 0; }
-    DWORD InfoWordB() override { return 0; }
-    int ShowAboutBox(HWND) override { return 0; }
     int RenderFrame(HWND) override {
         Bitmap* bm = ImageFilterHostAccess::Source(*this);
         const ImageFilterInfo* info = ImageFilterHostAccess::Info(*this);

@@ -3,7 +3,7 @@
 
 file(GLOB app_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 add_executable(test_app ${app_unit_sources})
-target_include_directories(test_app PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(test_app PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_app PRIVATE tempomark_app GTest::gtest GTest::gtest_main)
 target_compile_definitions(test_app PRIVATE TEMPOMARK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/app")
 gtest_discover_tests(test_app DISCOVERY_TIMEOUT 60 PROPERTIES LABELS app

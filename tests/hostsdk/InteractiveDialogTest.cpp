@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/ImageFilter.h"
+#include "support/StubFilter.h"
 
 #include <tempohost/Interface.h>
 
@@ -21,17 +22,6 @@ LRESULT CALLBACK ListeningProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-class PlainFilter : public ImageFilter {
-public:
-    const char* FilterName() override { return ""; }
-    const char* FilterAuthor() override { return ""; }
-    const char* FilterCopyright() override { return ""; }
-    DWORD InfoWordA() override { return 0; }
-    DWORD InfoWordB() override { return 0; }
-    int ShowAboutBox(HWND) override { return 0; }
-    int RenderFrame(HWND) override { return 0; }
-};
-
 TEST(InteractiveDialog, HearsEveryTimeChangeUntilItsWindowIsGone) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = ListeningProc;
@@ -39,7 +29,7 @@ TEST(InteractiveDialog, HearsEveryTimeChangeUntilItsWindowIsGone) {
     RegisterClassA(&wc);
     HWND dialog = CreateWindowExA(0, "TimeListener", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr);
-    PlainFilter filter;
+    testsupport::StubFilter filter;
     filter.MakeDlgInteractive(dialog);
     EXPECT_EQ(filter.IsInteractive(), 1);
     timesHeard.clear();

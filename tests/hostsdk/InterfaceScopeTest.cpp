@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/ImageFilter.h"
+#include "support/StubFilter.h"
 
 #include <tempohost/Interface.h>
 
@@ -12,14 +13,8 @@
 
 namespace {
 
-class TimeReader : public ImageFilter {
+class TimeReader : public testsupport::StubFilter {
 public:
-    const char* FilterName() override { return ""; }
-    const char* FilterAuthor() override { return ""; }
-    const char* FilterCopyright() override { return ""; }
-    DWORD InfoWordA() override { return 0; }
-    DWORD InfoWordB() override { return 0; }
-    int ShowAboutBox(HWND) override { return 0; }
     // What a plug-in reads of the host while it renders.
     int RenderFrame(HWND) override {
         seen.push_back(
