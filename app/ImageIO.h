@@ -73,9 +73,10 @@ struct WriteReport {
     std::vector<std::string> losses; // what this frame lost on the way out, with counts
 };
 
-// Writes frame to path: the bytes are made in memory (or, for the few writers
-// that cannot, in the temporary itself), written to a temporary file in the
-// same folder and checked to the end, then renamed into place, so that the
+// Writes frame to path: the bytes go to a temporary file in the same folder
+// through a buffer whose every write is checked (or, for the few writers that
+// cannot take one, the writer writes the temporary itself and it is read back
+// whole), the file is flushed and closed, then renamed into place, so that the
 // visible name never holds a partial file. The format follows path's
 // extension; parts, channel types and metadata follow the frame as far as the
 // format holds them, and what it cannot hold is reported in report (or, with
