@@ -73,14 +73,18 @@ BufferedWriter::BufferedWriter(TemporaryFile& temp, const std::string& name)
     buffer.reserve(kFileBufferBytes);
 }
 
-bool BufferedWriter::Flush() {
-    std::lock_guard lock(mutex);
+bool BufferedWriter::FlushLocked() {
     if (!buffer.empty()) {
         ok = file.WriteAt(buffer.data(), buffer.size(), uint64_t(start)) && ok;
         start += int64_t(buffer.size());
         buffer.clear();
     }
     return ok && !file.Failed();
+}
+
+bool BufferedWriter::Flush() {
+    std::lock_guard lock(mutex);
+    return FlushLocked();
 }
 
 void BufferedWriter::flush() const {
@@ -97,20 +101,16 @@ size_t BufferedWriter::pwrite(const void* buf, size_t size, int64_t offset) {
         return 0;
     }
     const auto* bytes = static_cast<const unsigned char*>(buf);
-    {
-        std::lock_guard lock(mutex);
-        // What follows the buffered bytes joins them while there is room.
-        if (offset == start + int64_t(buffer.size()) && buffer.size() + size <= kFileBufferBytes) {
-            buffer.insert(buffer.end(), bytes, bytes + size);
-            fileSize = std::max(fileSize, offset + int64_t(size));
-            return ok ? size : 0;
-        }
-    }
-    if (!Flush()) {
-        return 0;
-    }
     std::lock_guard lock(mutex);
     fileSize = std::max(fileSize, offset + int64_t(size));
+    // What follows the buffered bytes joins them while there is room.
+    if (offset == start + int64_t(buffer.size()) && buffer.size() + size <= kFileBufferBytes) {
+        buffer.insert(buffer.end(), bytes, bytes + size);
+        return ok ? size : 0;
+    }
+    if (!FlushLocked()) {
+        return 0;
+    }
     if (size >= kFileBufferBytes) {
         ok = file.WriteAt(bytes, size, uint64_t(offset)) && ok;
         start = offset + int64_t(size);
@@ -128,7 +128,8 @@ size_t BufferedWriter::write(const void* buf, size_t size) {
 }
 
 size_t BufferedWriter::pread(void* buf, size_t size, int64_t offset) {
-    if (offset < 0 || !Flush()) {
+    std::lock_guard lock(mutex);
+    if (offset < 0 || !FlushLocked()) {
         return 0;
     }
     return ReadAt(file.Descriptor(), static_cast<unsigned char*>(buf), size, offset);

@@ -63,6 +63,8 @@ public:
     bool Flush();
 
 private:
+    bool FlushLocked();
+
     TemporaryFile& file;
     int64_t fileSize = 0;
     std::mutex mutex;
