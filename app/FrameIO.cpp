@@ -1,6 +1,7 @@
 #include "app/FrameIO.h"
 
 #include "app/FrameTime.h"
+#include "app/ImageIO.h"
 #include "app/PlateTimecode.h"
 #include "app/RenderJob.h"
 
@@ -22,15 +23,15 @@ bool SequenceSource::Shape(int frame, FrameShape& shape, std::string& error) {
         error = "cannot read \"" + path + "\": " + OIIO::geterror();
         return false;
     }
-    const OIIO::ImageSpec& spec = in->spec();
-    shape.width = spec.width;
-    shape.height = spec.height;
-    shape.channels = spec.nchannels;
+    const OIIO::ImageSpec& header = HeaderOf(*in);
+    shape.width = header.width;
+    shape.height = header.height;
+    shape.channels = header.nchannels;
     shape.format = in->format_name();
-    shape.compression = spec.get_string_attribute("compression");
+    shape.compression = header.get_string_attribute("compression");
     // A movie frame is made of one type: mixed or unknown channel types become float.
-    shape.type = PixelTypeOf(spec.format).value_or(PixelType::Float);
-    for (const OIIO::TypeDesc& t : spec.channelformats) {
+    shape.type = PixelTypeOf(header.format).value_or(PixelType::Float);
+    for (const OIIO::TypeDesc& t : header.channelformats) {
         if (PixelTypeOf(t) != shape.type) {
             shape.type = PixelType::Float;
         }
@@ -57,10 +58,10 @@ void SequenceSource::ReadFirstHeader() const {
         OIIO::geterror(); // a plate that cannot be read says so when the job reads it
         return;
     }
-    if (!ImageRate(in->spec(), rateNum, rateDen)) {
+    if (!ImageRate(HeaderOf(*in), rateNum, rateDen)) {
         rateNum = 0;
     }
-    timecode = ImageTimecode(in->spec(), rateNum > 0 ? NominalRate(rateNum, rateDen) : 0);
+    timecode = ImageTimecode(HeaderOf(*in), rateNum > 0 ? NominalRate(rateNum, rateDen) : 0);
 }
 
 std::optional<PlateTimecode> SequenceSource::Timecode() const {

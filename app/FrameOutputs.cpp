@@ -1,5 +1,7 @@
 #include "app/FrameOutputs.h"
 
+#include "app/ImageIO.h"
+
 #include <OpenImageIO/imageio.h>
 
 #include <filesystem>
@@ -28,8 +30,8 @@ OutputCheck CheckOutput(const std::string& path) {
         }
         return {OutputState::Incomplete, why.empty() ? "unreadable" : "unreadable: " + why};
     }
-    const OIIO::ImageSpec& imageSpec = in->spec();
-    if (imageSpec.width < 1 || imageSpec.height < 1 || imageSpec.nchannels < 1) {
+    const OIIO::ImageSpec& header = HeaderOf(*in);
+    if (header.width < 1 || header.height < 1 || header.nchannels < 1) {
         return {OutputState::Incomplete, "its header holds no image"};
     }
     return {OutputState::Complete, ""};

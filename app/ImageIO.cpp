@@ -236,7 +236,7 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
     std::vector<OIIO::ImageSpec> parts;
     std::vector<int> levels;
     for (int s = 0; s < 4096 && in->seek_subimage(s, 0); ++s) {
-        parts.push_back(in->spec());
+        parts.push_back(HeaderOf(*in));
         int m = 0;
         while (m < 64 && in->seek_subimage(s, m + 1)) {
             ++m;
@@ -666,7 +666,7 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
         if (i > 0 && !out->open(temp, requests[i], OIIO::ImageOutput::AppendSubimage)) {
             return fail(Reason(out->geterror()));
         }
-        const OIIO::ImageSpec& actual = out->spec();
+        const OIIO::ImageSpec& actual = HeaderOf(*out);
         uint64_t changed = 0;
         std::vector<std::string> typeChanges;
         const unsigned char* data = ForWriter(parts[i], actual, converted, changed, typeChanges);

@@ -22,8 +22,8 @@ long long TimecodeFrames(int hours, int minutes, int seconds, int frames, int ra
     return ((long long)hours * 3600 + (long long)minutes * 60 + seconds) * rate + frames;
 }
 
-std::optional<PlateTimecode> ImageTimecode(const OIIO::ImageSpec& spec, int rate) {
-    const OIIO::ParamValue* p = spec.find_attribute("smpte:TimeCode");
+std::optional<PlateTimecode> ImageTimecode(const OIIO::ImageSpec& header, int rate) {
+    const OIIO::ParamValue* p = header.find_attribute("smpte:TimeCode");
     if (p == nullptr || p->type().basetype != OIIO::TypeDesc::UINT ||
         p->type().numelements() * p->type().aggregate < 1) {
         return std::nullopt;
@@ -44,8 +44,8 @@ std::optional<PlateTimecode> ImageTimecode(const OIIO::ImageSpec& spec, int rate
     return tc;
 }
 
-bool ImageRate(const OIIO::ImageSpec& spec, long long& num, long long& den) {
-    if (const OIIO::ParamValue* p = spec.find_attribute("FramesPerSecond");
+bool ImageRate(const OIIO::ImageSpec& header, long long& num, long long& den) {
+    if (const OIIO::ParamValue* p = header.find_attribute("FramesPerSecond");
         p != nullptr && p->type() == OIIO::TypeRational) {
         const int* r = static_cast<const int*>(p->data());
         if (r[0] > 0 && r[1] > 0 && NominalRate(r[0], r[1]) > 0) {
@@ -55,7 +55,7 @@ bool ImageRate(const OIIO::ImageSpec& spec, long long& num, long long& den) {
         }
     }
     for (const char* name : {"dpx:FrameRate", "dpx:TemporalFrameRate"}) {
-        const float rate = spec.get_float_attribute(name, 0.0f);
+        const float rate = header.get_float_attribute(name, 0.0f);
         char text[32];
         // DPX keeps a float: 23.976 for 24000/1001; read it as it would be typed.
         std::snprintf(text, sizeof text, "%.3f", double(rate));

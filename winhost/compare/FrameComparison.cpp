@@ -67,8 +67,8 @@ bool WriteDiffPicture(const std::string& path, const FramePicture& linux,
     if (!out) {
         return false;
     }
-    const OIIO::ImageSpec spec(pw, ph, 3, OIIO::TypeDesc::UINT8);
-    return out->open(path, spec) && out->write_image(OIIO::TypeDesc::UINT8, rgb.data()) &&
+    const OIIO::ImageSpec header(pw, ph, 3, OIIO::TypeDesc::UINT8);
+    return out->open(path, header) && out->write_image(OIIO::TypeDesc::UINT8, rgb.data()) &&
            out->close();
 }
 
