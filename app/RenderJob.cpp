@@ -601,6 +601,7 @@ RenderResult RunRender(const RenderOptions& o,
                        const std::vector<std::vector<ImageFilter*>>& chains) {
     RenderResult result;
     std::string error;
+    const bool movie = IsMovieOutput(o.output);
     Messages messages(o.progress && !o.quiet);
     std::shared_ptr<FrameSource> source = o.source;
     if (!source && !o.input.empty()) {
@@ -632,7 +633,7 @@ RenderResult RunRender(const RenderOptions& o,
     request.inputFormat = shape.format;
     request.outputFormat = outputFormat;
     request.compression = outputFormat == shape.format ? shape.compression : "";
-    request.movieOut = IsMovieOutput(o.output);
+    request.movieOut = movie;
     request.pictureBytes = sink->PictureBytes();
     result.resources = PlanResources(request);
     const JobResources& plan = result.resources;
@@ -680,7 +681,7 @@ RenderResult RunRender(const RenderOptions& o,
     // Lanes asked for by number are open from the start; otherwise they open
     // as the render holds the job up.
     job.lanesAtStart = o.renderLanes > 0 ? job.renderLanes : 1;
-    job.writeInOrder = IsMovieOutput(o.output);
+    job.writeInOrder = movie;
     job.memory = plan.memory;
     job.keepGoing = o.keepGoing;
     job.cancel = o.cancel;
@@ -703,8 +704,8 @@ RenderResult RunRender(const RenderOptions& o,
             (o.keepGoing && failure.what.rfind("cannot read", 0) == 0 ? " (skipped)" : ""));
     };
     job.stallSeconds = kStallSeconds;
-    std::string error2;
-    const auto inputs = IsMovieFile(o.input) ? std::nullopt : FramePattern::Parse(o.input, error2);
+    std::string ignored;
+    const auto inputs = IsMovieFile(o.input) ? std::nullopt : FramePattern::Parse(o.input, ignored);
     job.stalled = [&](int frame, bool isRead, double seconds) {
         const std::string path =
             isRead ? (inputs ? inputs->Path(frame) : o.input) : sink->Name(frame);
@@ -736,7 +737,6 @@ RenderResult RunRender(const RenderOptions& o,
         result.exitCode = 1;
         return result;
     }
-    const bool movie = IsMovieOutput(o.output);
     const int done = s.written;
     if (!s.failures.empty() || s.interrupted) {
         sink->Abandon();
