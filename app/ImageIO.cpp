@@ -4,6 +4,7 @@
 #include "app/Codecs.h"
 #include "app/FileProxy.h"
 #include "app/FrameFile.h"
+#include "app/PngWriter.h"
 
 #include <OpenImageIO/filesystem.h>
 
@@ -501,6 +502,54 @@ std::string ChooseCompression(const Frame& frame, const std::string& outFormat,
     return given;
 }
 
+// Whether the writer is asked for every channel of part in the type it is stored in.
+bool HeldAsStored(const OutPart& part, const OIIO::ImageSpec& request) {
+    if (request.nchannels != part.imageSpec.nchannels) {
+        return false;
+    }
+    for (int c = 0; c < request.nchannels; ++c) {
+        if (request.channelformat(c) != part.imageSpec.channelformat(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A PNG the host writes itself, through the same checked temporary and
+// rename as the library's writers.
+bool WriteOwnPng(const std::string& path, const OIIO::ImageSpec& spec, const unsigned char* pixels,
+                 bool overwrite, std::string& error) {
+    const std::string temp = TempPathFor(path);
+    TemporaryFile file;
+    if (!file.Create(temp, error)) {
+        return false;
+    }
+    BufferedWriter writer(file, temp);
+    const bool written = WritePng(
+        spec, pixels,
+        [&](const unsigned char* bytes, size_t count) {
+            return writer.write(bytes, count) == count;
+        },
+        error);
+    // A write that failed is the file's to tell, in the system's words.
+    if (!writer.Flush() || !written) {
+        if (file.Failed()) {
+            file.Finish(error); // which removes it
+        } else if (error.empty()) {
+            error = "the file could not be written";
+        }
+        return false; // a temporary file not finished removes itself
+    }
+    if (!file.Finish(error)) {
+        return false;
+    }
+    if (!Publish(temp, path, overwrite, error)) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions& options,
@@ -630,6 +679,11 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
     if (options.strict && !report.losses.empty()) {
         error = report.losses.front() + " (refused: --strict)";
         return false;
+    }
+
+    if (outFormat == "png" && requests.size() == 1 && HeldAsStored(parts[0], requests[0]) &&
+        PngWriterRefusal(requests[0]).empty()) {
+        return WriteOwnPng(path, requests[0], parts[0].pixels, options.overwrite, error);
     }
 
     const std::string temp = TempPathFor(path);

@@ -2,6 +2,7 @@
 
 #include "app/FileProxy.h"
 #include "app/MovieWriter.h"
+#include "app/PngWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +130,12 @@ JobResources PlanResources(const ResourceRequest& r) {
     if (!r.outputFormat.empty()) {
         const bool dwa = r.outputFormat == "openexr" && r.compression.rfind("dwa", 0) == 0;
         write = (dwa ? kDwaCost : CostOf(r.outputFormat).write) * frame + double(kFileBufferBytes);
+        if (r.outputFormat == "png") {
+            // The host's own PNG writer holds the filtered rows and their
+            // compressed stream whole.
+            write =
+                std::max(write, double(PngWriterBytes(j.frameBytes)) + double(kFileBufferBytes));
+        }
     }
     double held = frame;
     size_t fixed = 0;
