@@ -4,6 +4,7 @@
 #include "app/Codecs.h"
 #include "app/FileProxy.h"
 #include "app/FrameFile.h"
+#include "app/PngReader.h"
 #include "app/PngWriter.h"
 
 #include <OpenImageIO/filesystem.h>
@@ -331,7 +332,11 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
             result.otherParts.push_back(std::move(part));
             into = result.otherParts.back().pixels.data();
         }
-        if (s.width > 0 && s.height > 0 &&
+        // A plain PNG's pixels are read here; any other, or one with
+        // anything amiss, through the library.
+        const bool ownPng =
+            formatName == "png" && parts.size() == 1 && ReadPngPixels(*file, s, into);
+        if (!ownPng && s.width > 0 && s.height > 0 &&
             (!in->read_image(int(i), 0, 0, s.nchannels, OIIO::TypeUnknown, into) ||
              in->has_error())) {
             error = Reason(in->geterror());

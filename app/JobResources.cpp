@@ -2,6 +2,7 @@
 
 #include "app/FileProxy.h"
 #include "app/MovieWriter.h"
+#include "app/PngReader.h"
 #include "app/PngWriter.h"
 
 #include <algorithm>
@@ -126,6 +127,11 @@ JobResources PlanResources(const ResourceRequest& r) {
     const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows /
                                                            size_t(std::max(1, r.frame.height)));
     double read = double(band) + (r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read * frame);
+    if (r.inputFormat == "png") {
+        // A plain PNG is read whole, and its rows inflated whole, by the host.
+        read = std::max(read,
+                        double(PngReaderBytes(j.frameBytes, size_t(std::max(1, r.frame.height)))));
+    }
     double write = 0.0;
     if (!r.outputFormat.empty()) {
         const bool dwa = r.outputFormat == "openexr" && r.compression.rfind("dwa", 0) == 0;

@@ -1,8 +1,10 @@
-// The host's own PNG writer against the image library's (libpng's): the same
-// chunks for the same description, the same filter on every row, the same
-// pixels read back; and the frames it leaves to the library.
+// The host's own PNG writer and reader against the image library's (libpng):
+// the same chunks for the same description, the same filter on every row,
+// the same pixels read back; and the frames and files left to the library.
 #include "app/PngWriter.h"
+#include "app/FrameFile.h"
 #include "app/ImageIO.h"
+#include "app/PngReader.h"
 
 #include "TempDir.h"
 #include "TestFrames.h"
@@ -98,6 +100,20 @@ void WriteThroughLibrary(const std::string& path, const Frame& frame) {
     ASSERT_TRUE(out && out->open(path, spec)) << OIIO::geterror();
     ASSERT_TRUE(out->write_image(OIIO::TypeUnknown, frame.bitmap->Storage()->Data()));
     ASSERT_TRUE(out->close());
+}
+
+// The file's values as the image library (libpng) reads them.
+std::vector<unsigned char> ReadThroughLibrary(const std::string& path) {
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = OIIO::ImageInput::open(path, &config);
+    EXPECT_TRUE(in) << OIIO::geterror();
+    if (!in) {
+        return {};
+    }
+    std::vector<unsigned char> values(in->spec().image_bytes());
+    EXPECT_TRUE(in->read_image(0, 0, 0, in->spec().nchannels, OIIO::TypeUnknown, values.data()));
+    return values;
 }
 
 Frame Read(const std::string& path) {
@@ -226,11 +242,15 @@ TEST(PngWriter, WritesTheLibrarysChunksAndPixelsForEveryTypeAndDescription) {
             EXPECT_EQ(mine[i].type, library[i].type) << i;
             EXPECT_EQ(mine[i].data, library[i].data) << mine[i].type;
         }
-        // Read back through the library (libpng): every value as it was.
-        const Frame back = Read(ours);
+        // Read back through libpng, and libpng's file through the host's
+        // reader: every value as it was, the same description.
+        EXPECT_EQ(ReadThroughLibrary(ours), Bytes(frame));
+        const Frame back = Read(theirs);
         EXPECT_EQ(back.bitmap->Storage()->Type(), c.type);
         EXPECT_EQ(back.bitmap->Storage()->Channels(), c.channels);
         EXPECT_EQ(Bytes(back), Bytes(frame));
+        EXPECT_EQ(back.imageSpec.serialize(OIIO::ImageSpec::SerialText),
+                  Read(ours).imageSpec.serialize(OIIO::ImageSpec::SerialText));
     }
 }
 
@@ -275,6 +295,143 @@ TEST(PngWriter, FiltersEveryRowOfAPhotographAsLibpng) {
         EXPECT_EQ(filters, Filters(theirs));
         // A photograph's rows take more than one filter, so the rows above count.
         EXPECT_GT(std::set<char>(filters.begin(), filters.end()).size(), 2u) << filters;
-        EXPECT_EQ(Bytes(Read(ours)), Bytes(photo));
+        EXPECT_EQ(ReadThroughLibrary(ours), Bytes(photo));
+    }
+}
+
+namespace {
+
+void PutBig32(std::vector<unsigned char>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<unsigned char>(v >> shift));
+    }
+}
+
+// A file of these chunks, each with its checksum right unless badCrc names it.
+void WriteChunks(const std::string& path, const std::vector<PngChunk>& chunks, int badCrc = -1) {
+    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        PutBig32(file, uint32_t(chunks[i].data.size()));
+        const size_t start = file.size();
+        file.insert(file.end(), chunks[i].type.begin(), chunks[i].type.end());
+        file.insert(file.end(), chunks[i].data.begin(), chunks[i].data.end());
+        const uint32_t crc = uint32_t(libdeflate_crc32(0, &file[start], file.size() - start));
+        PutBig32(file, int(i) == badCrc ? ~crc : crc);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+std::vector<unsigned char> Inflate(const std::vector<unsigned char>& z, size_t size) {
+    std::vector<unsigned char> out(size);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    EXPECT_EQ(libdeflate_zlib_decompress(d, z.data(), z.size(), out.data(), size, nullptr),
+              LIBDEFLATE_SUCCESS);
+    libdeflate_free_decompressor(d);
+    return out;
+}
+
+std::vector<unsigned char> Deflate(const std::vector<unsigned char>& rows) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    std::vector<unsigned char> out(libdeflate_zlib_compress_bound(c, rows.size()));
+    out.resize(libdeflate_zlib_compress(c, rows.data(), rows.size(), out.data(), out.size()));
+    libdeflate_free_compressor(c);
+    return out;
+}
+
+} // namespace
+
+TEST(PngReader, ReadsPlainFilesAndLeavesAnythingElseToTheLibrary) {
+    ConfigureImageLibrary();
+    TempDir dir;
+    const Frame frame = NoiseFrame(PixelType::UInt16, 3, 37, 23);
+    std::string error;
+    ASSERT_TRUE(WriteFrame(dir / "plain.png", frame, false, error)) << error;
+    const std::vector<PngChunk> plain = Chunks(dir / "plain.png");
+    ASSERT_EQ(plain[plain.size() - 2].type, "IDAT");
+    const size_t rowBytes = 37 * 6, filteredBytes = (rowBytes + 1) * 23;
+    const std::vector<unsigned char> rows = Inflate(plain[plain.size() - 2].data, filteredBytes);
+
+    using Change = std::function<void(std::vector<PngChunk>&, int& badCrc)>;
+    const auto withRows = [](std::vector<unsigned char> r) {
+        return [r](std::vector<PngChunk>& c, int&) { c[c.size() - 2].data = Deflate(r); };
+    };
+    std::vector<unsigned char> badFilter = rows, shortRows = rows;
+    badFilter[5 * (rowBytes + 1)] = 5;
+    shortRows.resize(rows.size() - rowBytes - 1);
+    struct Case {
+        const char* name;
+        Change change;
+        bool ours; // read by the host's reader, else by the library
+    } cases[] = {
+        {"plain", [](std::vector<PngChunk>&, int&) {}, true},
+        {"data in many chunks",
+         [](std::vector<PngChunk>& c, int&) {
+             const std::vector<unsigned char> z = c[c.size() - 2].data;
+             c.erase(c.end() - 2);
+             for (size_t at = 0; at < z.size(); at += 100) {
+                 c.insert(c.end() - 1,
+                          {"IDAT",
+                           {z.begin() + long(at), z.begin() + long(std::min(z.size(), at + 100))}});
+             }
+         },
+         true},
+        {"text after the data",
+         [](std::vector<PngChunk>& c, int&) {
+             c.insert(c.end() - 1, {"tEXt", {'k', 0, 'v'}});
+         },
+         false},
+        {"transparency",
+         [](std::vector<PngChunk>& c, int&) {
+             c.insert(c.end() - 2, {"tRNS", {0, 1, 0, 2, 0, 3}});
+         },
+         false},
+        {"a wrong checksum on the data",
+         [](std::vector<PngChunk>& c, int& bad) { bad = int(c.size()) - 2; }, false},
+        {"a wrong checksum on a text",
+         [](std::vector<PngChunk>& c, int& bad) {
+             c.insert(c.begin() + 1, {"tEXt", {'k', 0, 'v'}});
+             bad = 1;
+         },
+         false},
+        {"a corrupt stream",
+         [](std::vector<PngChunk>& c, int&) { c[c.size() - 2].data[40] ^= 0x55; }, false},
+        {"an unknown filter", withRows(badFilter), false},
+        {"a row short", withRows(shortRows), false},
+        {"interlaced", [](std::vector<PngChunk>& c, int&) { c[0].data[12] = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PngChunk> chunks = plain;
+        int badCrc = -1;
+        c.change(chunks, badCrc);
+        const std::string path = dir / "changed.png";
+        WriteChunks(path, chunks, badCrc);
+
+        auto in = OIIO::ImageInput::open(path);
+        ASSERT_TRUE(in) << OIIO::geterror();
+        const std::unique_ptr<FrameFile> file = FrameFile::Open(path, error);
+        ASSERT_TRUE(file) << error;
+        std::vector<unsigned char> values(frame.imageSpec.image_bytes());
+        EXPECT_EQ(ReadPngPixels(*file, in->spec(), values.data()), c.ours);
+        if (c.ours) {
+            EXPECT_EQ(values, Bytes(frame));
+        }
+        // What the library makes of the file, the frame read makes of it too.
+        std::vector<unsigned char> library(in->spec().image_bytes());
+        OIIO::ImageSpec config;
+        config.attribute("oiio:UnassociatedAlpha", 1);
+        auto direct = OIIO::ImageInput::open(path, &config);
+        const bool libraryReads = direct->read_image(0, 0, 0, direct->spec().nchannels,
+                                                     OIIO::TypeUnknown, library.data()) &&
+                                  !direct->has_error();
+        Frame read;
+        const bool frameReads = ReadFrame(path, read, error);
+        EXPECT_EQ(frameReads, libraryReads) << error;
+        if (frameReads && libraryReads) {
+            EXPECT_EQ(Bytes(read), library);
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
     }
 }
