@@ -84,6 +84,9 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
         (header.format != OIIO::TypeDesc::UINT8 && header.format != OIIO::TypeDesc::UINT16)) {
         return false;
     }
+    if (header.width > 65535 || header.height > 65535) {
+        return false;
+    }
     const size_t sample = header.format.size();
     const size_t bpp = sample * size_t(header.nchannels);
     const size_t rowBytes = bpp * size_t(header.width);
@@ -93,6 +96,10 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     // besides: the library streams through it instead of this reader holding
     // it whole.
     if (file.Size() < 8 + 25 + 12 || file.Size() > MostFileBytes(frameBytes, height)) {
+        return false;
+    }
+    // Nor can a file hold more rows than deflate's longest matches make of it.
+    if ((frameBytes + height) / 1032 > file.Size()) {
         return false;
     }
     const size_t size = size_t(file.Size());
