@@ -20,7 +20,7 @@ namespace {
 // Levels chosen by measurement against libpng's level 6 (docs/performance.md).
 // 16-bit rows of camera plates and photographs have noise in their low bytes
 // that no match finder shrinks: level 1 makes files a percent smaller than
-// libpng's in a fifth of its time. Rows that shrink to an eighth (smooth,
+// libpng's in a quarter of its time. Rows that shrink to an eighth (smooth,
 // synthetic pictures) compress fast at any level and are made again at 9,
 // which comes within a few hundred bytes of libpng's. 8-bit rows gain from
 // the matches level 6 finds.
