@@ -202,6 +202,12 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
     if (!file) {
         return false;
     }
+    // A PNG's chunks are measured before the library reads its header: its
+    // reader loses its error text when it reads past the end of a cut file.
+    if (const std::string cut = CheckFileLength(*file, "png"); !cut.empty()) {
+        error = cut;
+        return false;
+    }
     OIIO::Filesystem::IOFile proxy(file->Stream(), OIIO::Filesystem::IOProxy::Read);
     auto in = OIIO::ImageInput::create(path, false, nullptr, &proxy);
     if (!in) {

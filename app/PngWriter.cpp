@@ -259,7 +259,7 @@ unsigned Cost(unsigned char d) {
 unsigned char PaethPredictor(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     const int bOrC = pb <= pc ? b : c;
-    return static_cast<unsigned char>((pa <= pb) & (pa <= pc) ? a : bOrC);
+    return static_cast<unsigned char>(((pa <= pb) & (pa <= pc)) ? a : bOrC);
 }
 
 // The five filters' sums in one pass over the row, none of them written out.

@@ -62,6 +62,14 @@ int FuzzOne(const uint8_t* data, size_t size) {
         Fail("a PNG was refused without a reason");
     }
 
+    // The library is opened on its own only where the frame read opens it:
+    // on a file whose chunks all lie within it (its PNG reader leaks its
+    // error text when it reads past the end).
+    const std::unique_ptr<tempomark::FrameFile> file =
+        tempomark::FrameFile::Open(memory.path, error);
+    if (!file || !tempomark::CheckFileLength(*file, "png").empty()) {
+        return 0;
+    }
     OIIO::ImageSpec config;
     config.attribute("oiio:UnassociatedAlpha", 1);
     auto in = OIIO::ImageInput::open(memory.path, &config);
@@ -70,11 +78,6 @@ int FuzzOne(const uint8_t* data, size_t size) {
     }
     const OIIO::ImageSpec& header = in->spec();
     if (header.width < 1 || header.height < 1 || header.image_bytes() > (size_t(16) << 20)) {
-        return 0;
-    }
-    const std::unique_ptr<tempomark::FrameFile> file =
-        tempomark::FrameFile::Open(memory.path, error);
-    if (!file) {
         return 0;
     }
     std::vector<unsigned char> ours(header.image_bytes()), library(header.image_bytes());
