@@ -1,5 +1,7 @@
 #include "app/PngReader.h"
 
+#include "app/PageBuffer.h"
+
 #include <libdeflate.h>
 
 #include <bit>
@@ -103,8 +105,8 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
         return false;
     }
     const size_t size = size_t(file.Size());
-    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[size]);
-    if (!bytes || !file.ReadAt(0, bytes.get(), size)) {
+    PageBuffer bytes(size);
+    if (!bytes.get() || !file.ReadAt(0, bytes.get(), size)) {
         return false;
     }
     unsigned char* const data = bytes.get();
@@ -157,9 +159,9 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     }
 
     const size_t filteredBytes = (rowBytes + 1) * height;
-    std::unique_ptr<unsigned char[]> filtered(new (std::nothrow) unsigned char[filteredBytes]);
+    PageBuffer filtered(filteredBytes);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    if (!filtered || d == nullptr) {
+    if (!filtered.get() || d == nullptr) {
         libdeflate_free_decompressor(d);
         return false;
     }
@@ -167,7 +169,7 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     const libdeflate_result r =
         libdeflate_zlib_decompress(d, data, idat, filtered.get(), filteredBytes, nullptr);
     libdeflate_free_decompressor(d);
-    bytes.reset();
+    bytes.Release();
     if (r != LIBDEFLATE_SUCCESS) {
         return false;
     }

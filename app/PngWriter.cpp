@@ -1,5 +1,7 @@
 #include "app/PngWriter.h"
 
+#include "app/PageBuffer.h"
+
 #include <OpenImageIO/strutil.h>
 
 #include <libdeflate.h>
@@ -406,9 +408,8 @@ bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const Pn
     }
     // Every level's compressor bounds its output alike.
     const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredBytes);
-    std::unique_ptr<unsigned char[]> filtered(new (std::nothrow) unsigned char[filteredBytes]);
-    std::unique_ptr<unsigned char[]> packed(new (std::nothrow) unsigned char[bound]);
-    if (!filtered || !packed) {
+    PageBuffer filtered(filteredBytes), packed(bound);
+    if (!filtered.get() || !packed.get()) {
         error = "out of memory for the PNG's compressed rows";
         return false;
     }
@@ -441,7 +442,7 @@ bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const Pn
                 libdeflate_zlib_compress(finer, filtered.get(), filteredBytes, packed.get(), bound);
         }
     }
-    filtered.reset();
+    filtered.Release();
     if (packedBytes == 0) {
         error = "the PNG's rows did not compress within their bound";
         return false;
