@@ -209,14 +209,29 @@ private:
         if (!renderWaiting || stopping || lanesOpen >= int(laneBusy.size())) {
             return false;
         }
-        // Frames wait for a lane now and then whatever the job: another lane
-        // only helps when the render's share of the work needs more lanes
-        // than are open, workers all busy.
-        // Judged once a round of frames has gone all the way through: before
-        // that the reads under way have not been counted.
-        const double work = renderSeconds + ioSeconds;
-        if (finished < size_t(std::max(1, job.workers)) || renders < 2 || work <= 0 ||
-            double(lanesOpen) >= renderSeconds / work * double(std::max(1, job.workers))) {
+        // Judged from the mean of each step done so far, as soon as one frame
+        // has been read and one stamped: a job's first frames are read all at
+        // once and then queue for the render, so waiting for a whole round to
+        // go through would stamp that round on one lane.
+        if (renders < 1 || reads < 1) {
+            return false;
+        }
+        const double render = renderSeconds / renders;
+        const double read = readSeconds / reads;
+        // Until a write is timed, it is taken to be as long as a read.
+        const double io = read + (writes > 0 ? writeSeconds / writes : read);
+        const double share = render / (render + io);
+        const double needed = share * double(std::max(1, job.workers));
+        // Frames wait for a lane now and then whatever the job: a lane opens
+        // only when the render is a fair part of the work (half a worker's
+        // worth or more) and either the steady share needs more lanes than
+        // are open or more frames wait for the render than the open lanes
+        // take at a time.
+        size_t waiting = 0;
+        for (size_t k = nextRender; k < nextDecode; ++k) {
+            waiting += slots[k].state == SlotState::Decoded ? 1 : 0;
+        }
+        if (needed < 0.5 || (double(lanesOpen) >= needed && waiting <= size_t(lanesOpen))) {
             return false;
         }
         if (!RoomForLanes(lanesOpen + 1)) {
@@ -242,7 +257,8 @@ private:
         const bool ok = job.decode(job.frames[i], frame, error);
         const double took = Since(start);
         lock.lock();
-        ioSeconds += took;
+        readSeconds += took;
+        ++reads;
         --busy;
         Slot& s = slots[i];
         s.frame = std::move(frame);
@@ -292,7 +308,8 @@ private:
         s.frame = Frame(); // its pixels go back for the next frame
         const double took = Since(start);
         lock.lock();
-        ioSeconds += took;
+        writeSeconds += took;
+        ++writes;
         --busy;
         s.state = ok ? SlotState::Done : SlotState::Failed;
         s.error = std::move(error);
@@ -457,8 +474,9 @@ private:
     std::condition_variable wake, done;
     std::deque<size_t> encodes; // rendered frames, for writes in any order
     std::vector<bool> laneBusy, laneRendered;
-    double renderSeconds = 0, ioSeconds = 0; // time the workers spent on each
-    int renders = 0;
+    // Time the workers spent on each step, and how many of each.
+    double renderSeconds = 0, readSeconds = 0, writeSeconds = 0;
+    int renders = 0, reads = 0, writes = 0;
     std::vector<FrameFailure> reports; // failures not yet told
     size_t nextDecode = 0, nextRender = 0, nextWrite = 0, finished = 0, reported = 0;
     int busy = 0, lanesOpen = 1;

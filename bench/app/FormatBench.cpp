@@ -1,7 +1,10 @@
 // `tempomark render` on every format against its rivals, measured in one run:
 // the same plates stamped by tempomark, by ffmpeg's drawtext and by
-// oiiotool --text (where they are installed and the format is theirs), and
-// copied plainly (decode, encode) through the same image library. Prints
+// oiiotool --text (where they are installed and the format is theirs),
+// copied plainly (decode, encode) through the same image library, and copied
+// with the filter's two moves of the whole frame (+moves: read into a working
+// copy and written back through the host's row calls, what any host running
+// the filter does whatever it stamps). Prints
 // seconds a frame, the ratios, the scaling from one thread to all, and each
 // job's peak resident memory against the bound the README promises.
 //
@@ -274,15 +277,37 @@ void MakePlates(const Format& fmt, int width, int height, int count, const fs::p
     }
 }
 
+// What any host running the filter does to a frame beyond reading and
+// writing it: the canvas's two moves of the whole frame through the host's
+// row calls, into a zero-filled working copy and back.
+void MoveFrame(Frame& frame) {
+    BitmapStorage& storage = *frame.bitmap->Storage();
+    const int width = storage.Width(), height = storage.Height();
+    auto* pixels = static_cast<BMM_Color_64*>(
+        std::calloc(size_t(width) * size_t(height), sizeof(BMM_Color_64)));
+    if (pixels == nullptr) {
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        storage.GetPixels(0, y, width, pixels + size_t(y) * size_t(width));
+    }
+    for (int y = 0; y < height; ++y) {
+        frame.bitmap->PutPixels(0, y, width, pixels + size_t(y) * size_t(width));
+    }
+    std::free(pixels);
+}
+
 // The plain copy, run as a process of its own so that its time and memory
 // are measured as the others' are: frames decoded and encoded on N threads
-// through the same library calls and settings as tempomark's.
+// through the same library calls and settings as tempomark's. "moves" makes
+// the canvas's frame moves on each frame too.
 int CopyMain(int argc, char** argv) {
     if (argc != 7 && argc != 8) {
-        std::fprintf(
-            stderr, "bench_formats copy IN_PATTERN OUT_PATTERN FIRST LAST THREADS [COMPRESSION]\n");
+        std::fprintf(stderr, "bench_formats copy|moves IN_PATTERN OUT_PATTERN FIRST LAST THREADS "
+                             "[COMPRESSION]\n");
         return 2;
     }
+    const bool moves = std::strcmp(argv[1], "moves") == 0;
     WriteOptions writing;
     writing.overwrite = true;
     writing.compression = argc == 8 ? argv[7] : "";
@@ -305,8 +330,11 @@ int CopyMain(int argc, char** argv) {
             for (int f; (f = next++) <= last;) {
                 Frame frame;
                 std::string error;
-                if (!ReadFrame(name(in, f), frame, error) ||
-                    !WriteFrame(name(out, f), frame, writing, error)) {
+                const bool read = ReadFrame(name(in, f), frame, error);
+                if (read && moves) {
+                    MoveFrame(frame);
+                }
+                if (!read || !WriteFrame(name(out, f), frame, writing, error)) {
                     std::fprintf(stderr, "copy: frame %d: %s\n", f, error.c_str());
                     failed = true;
                 }
@@ -350,7 +378,7 @@ std::string Ratio(double a, double b) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "copy") == 0) {
+    if (argc > 1 && (std::strcmp(argv[1], "copy") == 0 || std::strcmp(argv[1], "moves") == 0)) {
         return CopyMain(argc, argv);
     }
     Options o;
@@ -569,10 +597,13 @@ int main(int argc, char** argv) {
                                        "-j", j}};
                 tools["copy"] = {{self.string(), "copy", printfIn, "out-c/%04d." + ext, "1",
                                   std::to_string(frames), j}};
+                tools["moves"] = {{self.string(), "moves", printfIn, "out-c/%04d." + ext, "1",
+                                   std::to_string(frames), j}};
                 if (*fmt->compression) {
                     tools["tempomark"][0].insert(tools["tempomark"][0].end(),
                                                  {"--compression", fmt->compression});
                     tools["copy"][0].push_back(fmt->compression);
+                    tools["moves"][0].push_back(fmt->compression);
                 }
                 if (haveFfmpeg && fmt->ffmpegOutput != nullptr) {
                     std::vector<std::string> cmd = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
@@ -641,7 +672,7 @@ int main(int argc, char** argv) {
                     }
                 }
                 for (const char* tool :
-                     {"tempomark", "copy", "ffmpeg", "oiiotool", "oiiotool-blocks"}) {
+                     {"tempomark", "copy", "moves", "ffmpeg", "oiiotool", "oiiotool-blocks"}) {
                     row.seconds[tool] = times.count(tool) ? Median(times[tool]) : NAN;
                 }
                 rows.push_back(row);
@@ -681,22 +712,25 @@ int main(int argc, char** argv) {
     std::printf("\nSeconds a frame (medians of %d runs in turns); ratios are tempomark's time "
                 "over each rival's\n",
                 o.runs);
-    std::printf("%-14s %5s %4s %6s | %9s %8s %8s %8s %8s | %7s %7s %7s %7s | %s\n", "format",
-                "size", "-j", "frames", "tempomark", "copy", "ffmpeg", "oiiotool", "oiio xN",
-                "/copy", "/ffmpeg", "/oiio", "/oiioxN", "peak MiB (bound)");
+    std::printf("%-14s %5s %4s %6s | %9s %8s %8s %8s %8s %8s | %7s %7s %7s %7s %7s | %s\n",
+                "format", "size", "-j", "frames", "tempomark", "copy", "+moves", "ffmpeg",
+                "oiiotool", "oiio xN", "/copy", "/+moves", "/ffmpeg", "/oiio", "/oiioxN",
+                "peak MiB (bound)");
     for (const Row& r : rows) {
         const double bound =
             double(baseKb) / 1024.0 + double(2 * r.jobs + 2) * r.frameMb * 1e6 / (1024.0 * 1024.0);
         const double peak = double(r.tempomarkKb) / 1024.0;
         const auto s = [&](const char* t) { return r.seconds.at(t); };
-        std::printf("%-14s %5d %4d %6d | %9s %8s %8s %8s %8s | %s %s %s %s | %.0f (%.0f)%s\n",
-                    r.format.c_str(), r.height, r.jobs, r.frames, Cell(s("tempomark")).c_str(),
-                    Cell(s("copy")).c_str(), Cell(s("ffmpeg")).c_str(), Cell(s("oiiotool")).c_str(),
-                    Cell(s("oiiotool-blocks")).c_str(), Ratio(s("tempomark"), s("copy")).c_str(),
-                    Ratio(s("tempomark"), s("ffmpeg")).c_str(),
-                    Ratio(s("tempomark"), s("oiiotool")).c_str(),
-                    Ratio(s("tempomark"), s("oiiotool-blocks")).c_str(), peak, bound,
-                    peak <= bound ? "" : " over");
+        std::printf(
+            "%-14s %5d %4d %6d | %9s %8s %8s %8s %8s %8s | %s %s %s %s %s | %.0f (%.0f)%s\n",
+            r.format.c_str(), r.height, r.jobs, r.frames, Cell(s("tempomark")).c_str(),
+            Cell(s("copy")).c_str(), Cell(s("moves")).c_str(), Cell(s("ffmpeg")).c_str(),
+            Cell(s("oiiotool")).c_str(), Cell(s("oiiotool-blocks")).c_str(),
+            Ratio(s("tempomark"), s("copy")).c_str(), Ratio(s("tempomark"), s("moves")).c_str(),
+            Ratio(s("tempomark"), s("ffmpeg")).c_str(),
+            Ratio(s("tempomark"), s("oiiotool")).c_str(),
+            Ratio(s("tempomark"), s("oiiotool-blocks")).c_str(), peak, bound,
+            peak <= bound ? "" : " over");
     }
     std::printf("\nScaling, tempomark's time a frame at -j 1 over its time at -j N:\n");
     for (const Row& r : rows) {

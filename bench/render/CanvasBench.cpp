@@ -3,6 +3,10 @@
 //   build/release/bench/bench_canvas
 // Counters, per frame: copy_ms (the bare copy), canvas_ms (construction +
 // drawing + write-back), glyph_ms (DrawStampText alone), ratio (canvas / copy).
+// BM_FrameMoves: the canvas's two moves of the whole frame (rows read into a
+// zero-filled working copy, written back unchanged) on the storage types the
+// host's decoders make, against copying the same bytes in and out; in_ms is
+// the first move alone (the working copy's allocation included).
 #include "render/StampCanvas.h"
 
 #include <tempohost/HostProcess.h>
@@ -12,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +92,62 @@ void BM_StampFrame(benchmark::State& state) {
     state.counters["glyph_ms"] = glyphMs / n;
     state.counters["ratio"] = canvasMs / copyMs;
 }
+
+// range(0): pixel type; range(1): channels; range(2), range(3): frame size.
+void BM_FrameMoves(benchmark::State& state) {
+    const PixelType type = PixelType(state.range(0));
+    const int channels = int(state.range(1));
+    const int width = int(state.range(2)), height = int(state.range(3));
+    KeepFrameAllocationsWarm();
+    auto storage = BitmapStorage::Create(type, WORD(width), WORD(height), channels);
+    unsigned char* data = storage->Data();
+    const size_t bytes = storage->BytesPerRow() * size_t(height);
+    for (size_t i = 0; i < bytes; ++i) {
+        // Halves kept finite and in range, as a decoded frame's are.
+        data[i] = static_cast<unsigned char>((i * 2654435761u >> 13) & 0x3F);
+    }
+    std::vector<unsigned char> copy(bytes);
+    const size_t count = size_t(width) * size_t(height);
+    double copyMs = 0, movesMs = 0, inMs = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        std::memcpy(copy.data(), data, bytes);
+        benchmark::ClobberMemory();
+        std::memcpy(data, copy.data(), bytes);
+        benchmark::ClobberMemory();
+        const Clock::time_point t1 = Clock::now();
+        auto* pixels = static_cast<BMM_Color_64*>(std::calloc(count, sizeof(BMM_Color_64)));
+        for (int y = 0; y < height; ++y) {
+            storage->GetPixels(0, y, width, pixels + size_t(y) * size_t(width));
+        }
+        benchmark::ClobberMemory();
+        const Clock::time_point t2 = Clock::now();
+        for (int y = 0; y < height; ++y) {
+            storage->PutPixels(0, y, width, pixels + size_t(y) * size_t(width));
+        }
+        benchmark::ClobberMemory();
+        std::free(pixels);
+        const Clock::time_point t3 = Clock::now();
+        copyMs += Milliseconds(t0, t1);
+        movesMs += Milliseconds(t1, t3);
+        inMs += Milliseconds(t1, t2);
+    }
+    const double n = double(state.iterations());
+    state.counters["copy_ms"] = copyMs / n;
+    state.counters["moves_ms"] = movesMs / n;
+    state.counters["in_ms"] = inMs / n;
+    state.counters["ratio"] = movesMs / copyMs;
+}
+
+BENCHMARK(BM_FrameMoves)
+    ->ArgNames({"type", "channels", "width", "height"})
+    ->Args({int(PixelType::UInt16), 3, 1920, 1080})
+    ->Args({int(PixelType::UInt16), 3, 3840, 2160})
+    ->Args({int(PixelType::Half), 3, 1920, 1080})
+    ->Args({int(PixelType::Half), 4, 1920, 1080})
+    ->Args({int(PixelType::UInt8), 3, 1920, 1080})
+    ->Args({int(PixelType::Float), 4, 1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_StampFrame)
     ->ArgNames({"width", "height", "cold"})

@@ -146,6 +146,19 @@ TEST(FramePipeline, OpensLanesWhileFramesWaitForTheRender) {
     }
 }
 
+// A job of one round: every worker reads a frame at once and all of them
+// queue for the render, so lanes open before any frame has gone through.
+TEST(FramePipeline, FramesQueuedForTheRenderOpenLanesInTheFirstRound) {
+    Recorder r;
+    Pipeline job = Job(r, 6, 6);
+    job.renderLanes = 6;
+    r.renderTime = std::chrono::milliseconds(20);
+    const PipelineStats s = RunPipeline(job);
+    EXPECT_EQ(s.written, 6);
+    EXPECT_GT(s.lanesOpened, 1);
+    EXPECT_GT(r.mostRendering.load(), 1);
+}
+
 // A budget in bytes: frames in flight and open lanes share it, a lane only
 // opens when its working copy fits beside a frame for each lane and one more
 // being read, and one frame at a time goes through however small the budget.
