@@ -1,6 +1,6 @@
 #include "app/PngReader.h"
 
-#include "app/PageBuffer.h"
+#include "app/PngScratch.h"
 
 #include <libdeflate.h>
 
@@ -66,19 +66,7 @@ bool Unfilter(int filter, unsigned char* x, const unsigned char* above, size_t n
     }
 }
 
-// The rows with their filter bytes, stored, in blocks of 64 KB with 5 bytes
-// each, and a megabyte of other chunks.
-size_t MostFileBytes(size_t frameBytes, size_t rows) {
-    const size_t filtered = frameBytes + rows;
-    return filtered + filtered / 8192 + (size_t(1) << 20);
-}
-
 } // namespace
-
-size_t PngReaderBytes(size_t frameBytes, size_t rows) {
-    // The file at its largest, and the filtered rows: the frame and a byte a row.
-    return MostFileBytes(frameBytes, rows) + frameBytes + rows;
-}
 
 bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigned char* into) {
     if (header.width < 1 || header.height < 1 || header.nchannels < 1 || header.nchannels > 4 ||
@@ -97,7 +85,7 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     // A file larger than its rows stored uncompressed holds something else
     // besides: the library streams through it instead of this reader holding
     // it whole.
-    if (file.Size() < 8 + 25 + 12 || file.Size() > MostFileBytes(frameBytes, height)) {
+    if (file.Size() < 8 + 25 + 12 || file.Size() > PngMostCompressedBytes(frameBytes, height)) {
         return false;
     }
     // Nor can a file hold more rows than deflate's longest matches make of it.
@@ -105,11 +93,14 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
         return false;
     }
     const size_t size = size_t(file.Size());
-    PageBuffer bytes(size);
-    if (!bytes.get() || !file.ReadAt(0, bytes.get(), size)) {
+    const size_t filteredBytes = (rowBytes + 1) * height;
+    const size_t scratchBytes = PngScratchBytes(frameBytes, height);
+    std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[scratchBytes]);
+    if (!scratch || !file.ReadAt(0, scratch.get(), size)) {
         return false;
     }
-    unsigned char* const data = bytes.get();
+    unsigned char* const data = scratch.get();
+    unsigned char* const filtered = scratch.get() + scratchBytes - filteredBytes;
     const unsigned char* ihdr = data + 8;
     if (std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 || Big32(ihdr) != 13 ||
         !Is(ihdr + 4, "IHDR")) {
@@ -158,18 +149,14 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
         return false;
     }
 
-    const size_t filteredBytes = (rowBytes + 1) * height;
-    PageBuffer filtered(filteredBytes);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    if (!filtered.get() || d == nullptr) {
-        libdeflate_free_decompressor(d);
+    if (d == nullptr) {
         return false;
     }
     // Exactly the rows and not a byte more, with the stream's own checksum right.
     const libdeflate_result r =
-        libdeflate_zlib_decompress(d, data, idat, filtered.get(), filteredBytes, nullptr);
+        libdeflate_zlib_decompress(d, data, idat, filtered, filteredBytes, nullptr);
     libdeflate_free_decompressor(d);
-    bytes.Release();
     if (r != LIBDEFLATE_SUCCESS) {
         return false;
     }
@@ -181,14 +168,14 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     const unsigned char* above = zeros.get();
     const bool swap = sample == 2 && std::endian::native == std::endian::little;
     for (size_t y = 0; y < height; ++y) {
-        unsigned char* row = filtered.get() + y * (rowBytes + 1);
+        unsigned char* row = filtered + y * (rowBytes + 1);
         if (!Unfilter(row[0], row + 1, above, rowBytes, bpp)) {
             return false;
         }
         above = row + 1;
     }
     for (size_t y = 0; y < height; ++y) {
-        const unsigned char* row = filtered.get() + y * (rowBytes + 1) + 1;
+        const unsigned char* row = filtered + y * (rowBytes + 1) + 1;
         unsigned char* out = into + y * rowBytes;
         if (swap) {
             for (size_t i = 0; i < rowBytes; i += 2) {

@@ -22,8 +22,4 @@ namespace tempomark {
 // caller reads it through the library then.
 bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigned char* into);
 
-// What ReadPngPixels holds beyond the frame's pixels while it reads one of
-// frameBytes in rows: the file and the filtered rows, whole.
-size_t PngReaderBytes(size_t frameBytes, size_t rows);
-
 } // namespace tempomark

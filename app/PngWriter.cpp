@@ -1,6 +1,6 @@
 #include "app/PngWriter.h"
 
-#include "app/PageBuffer.h"
+#include "app/PngScratch.h"
 
 #include <OpenImageIO/strutil.h>
 
@@ -382,12 +382,6 @@ std::string PngWriterRefusal(const OIIO::ImageSpec& spec) {
     return PlanChunks(spec, chunks);
 }
 
-size_t PngWriterBytes(size_t frameBytes) {
-    // The filter bytes are a row's worth beside a frame; the compressor's
-    // bound is the data and a little more for blocks it cannot shrink.
-    return 2 * frameBytes + frameBytes / 64 + (size_t(1) << 16);
-}
-
 bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const PngSink& sink,
               std::string& error) {
     std::vector<unsigned char> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -408,11 +402,15 @@ bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const Pn
     }
     // Every level's compressor bounds its output alike.
     const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredBytes);
-    PageBuffer filtered(filteredBytes), packed(bound);
-    if (!filtered.get() || !packed.get()) {
+    const size_t scratchBytes =
+        std::max(PngScratchBytes(rowBytes * height, height), bound + filteredBytes);
+    std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[scratchBytes]);
+    if (!scratch) {
         error = "out of memory for the PNG's compressed rows";
         return false;
     }
+    unsigned char* const packed = scratch.get();
+    unsigned char* const filtered = scratch.get() + scratchBytes - filteredBytes;
 
     // PNG's samples are big-endian: 16-bit rows are swapped into a row of
     // their own first, the row above kept beside it.
@@ -431,18 +429,16 @@ bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const Pn
             }
             row = into;
         }
-        filterRow(row, above, rowBytes, filtered.get() + y * (rowBytes + 1));
+        filterRow(row, above, rowBytes, filtered + y * (rowBytes + 1));
         above = row;
     }
     size_t packedBytes =
-        libdeflate_zlib_compress(compressor, filtered.get(), filteredBytes, packed.get(), bound);
+        libdeflate_zlib_compress(compressor, filtered, filteredBytes, packed, bound);
     if (sample == 2 && packedBytes > 0 && packedBytes < filteredBytes / 8) {
         if (libdeflate_compressor* finer = CompressorFor(kSmallOutputLevel)) {
-            packedBytes =
-                libdeflate_zlib_compress(finer, filtered.get(), filteredBytes, packed.get(), bound);
+            packedBytes = libdeflate_zlib_compress(finer, filtered, filteredBytes, packed, bound);
         }
     }
-    filtered.Release();
     if (packedBytes == 0) {
         error = "the PNG's rows did not compress within their bound";
         return false;
@@ -457,10 +453,10 @@ bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const Pn
         Put32(frame, uint32_t(n));
         frame.insert(frame.end(), {'I', 'D', 'A', 'T'});
         uint32_t crc = uint32_t(libdeflate_crc32(0, frame.data() + 4, 4));
-        crc = uint32_t(libdeflate_crc32(crc, packed.get() + at, n));
+        crc = uint32_t(libdeflate_crc32(crc, packed + at, n));
         std::vector<unsigned char> tail;
         Put32(tail, crc);
-        if (!sink(frame.data(), frame.size()) || !sink(packed.get() + at, n) ||
+        if (!sink(frame.data(), frame.size()) || !sink(packed + at, n) ||
             !sink(tail.data(), tail.size())) {
             return false;
         }

@@ -31,8 +31,4 @@ using PngSink = std::function<bool(const unsigned char* bytes, size_t count)>;
 bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const PngSink& sink,
               std::string& error);
 
-// What WritePng holds beyond the frame's pixels while it writes one of
-// frameBytes: the filtered rows and the compressor's output, whole.
-size_t PngWriterBytes(size_t frameBytes);
-
 } // namespace tempomark
