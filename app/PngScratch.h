@@ -10,11 +10,12 @@
 namespace tempomark {
 
 // The most the compressed rows take of a frame of frameBytes in rows: stored
-// uncompressed with a block header every few kilobytes, and a megabyte of
-// other chunks (for the reader, the largest file it takes whole).
+// uncompressed with a block header every few kilobytes, and 64 KB of other
+// chunks (for the reader, the largest file it takes whole; one with more
+// metadata than that is read through the library).
 inline size_t PngMostCompressedBytes(size_t frameBytes, size_t rows) {
     const size_t filtered = frameBytes + rows;
-    return filtered + filtered / 512 + (size_t(1) << 20);
+    return filtered + filtered / 512 + (size_t(1) << 16);
 }
 
 // The block: the compressed rows at their most, then the filtered rows (the
