@@ -4,6 +4,8 @@
 #include "app/Codecs.h"
 #include "app/FileProxy.h"
 #include "app/FrameFile.h"
+#include "app/PngReader.h"
+#include "app/PngWriter.h"
 
 #include <OpenImageIO/filesystem.h>
 
@@ -200,6 +202,12 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
     if (!file) {
         return false;
     }
+    // A PNG's chunks are measured before the library reads its header: its
+    // reader loses its error text when it reads past the end of a cut file.
+    if (const std::string cut = CheckFileLength(*file, "png"); !cut.empty()) {
+        error = cut;
+        return false;
+    }
     OIIO::Filesystem::IOFile proxy(file->Stream(), OIIO::Filesystem::IOProxy::Read);
     auto in = OIIO::ImageInput::create(path, false, nullptr, &proxy);
     if (!in) {
@@ -330,7 +338,11 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
             result.otherParts.push_back(std::move(part));
             into = result.otherParts.back().pixels.data();
         }
-        if (s.width > 0 && s.height > 0 &&
+        // A plain PNG's pixels are read here; any other, or one with
+        // anything amiss, through the library.
+        const bool ownPng =
+            formatName == "png" && parts.size() == 1 && ReadPngPixels(*file, s, into);
+        if (!ownPng && s.width > 0 && s.height > 0 &&
             (!in->read_image(int(i), 0, 0, s.nchannels, OIIO::TypeUnknown, into) ||
              in->has_error())) {
             error = Reason(in->geterror());
@@ -501,6 +513,54 @@ std::string ChooseCompression(const Frame& frame, const std::string& outFormat,
     return given;
 }
 
+// Whether the writer is asked for every channel of part in the type it is stored in.
+bool HeldAsStored(const OutPart& part, const OIIO::ImageSpec& request) {
+    if (request.nchannels != part.imageSpec.nchannels) {
+        return false;
+    }
+    for (int c = 0; c < request.nchannels; ++c) {
+        if (request.channelformat(c) != part.imageSpec.channelformat(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A PNG the host writes itself, through the same checked temporary and
+// rename as the library's writers.
+bool WriteOwnPng(const std::string& path, const OIIO::ImageSpec& spec, const unsigned char* pixels,
+                 bool overwrite, std::string& error) {
+    const std::string temp = TempPathFor(path);
+    TemporaryFile file;
+    if (!file.Create(temp, error)) {
+        return false;
+    }
+    BufferedWriter writer(file, temp);
+    const bool written = WritePng(
+        spec, pixels,
+        [&](const unsigned char* bytes, size_t count) {
+            return writer.write(bytes, count) == count;
+        },
+        error);
+    // A write that failed is the file's to tell, in the system's words.
+    if (!writer.Flush() || !written) {
+        if (file.Failed()) {
+            file.Finish(error); // which removes it
+        } else if (error.empty()) {
+            error = "the file could not be written";
+        }
+        return false; // a temporary file not finished removes itself
+    }
+    if (!file.Finish(error)) {
+        return false;
+    }
+    if (!Publish(temp, path, overwrite, error)) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions& options,
@@ -630,6 +690,11 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
     if (options.strict && !report.losses.empty()) {
         error = report.losses.front() + " (refused: --strict)";
         return false;
+    }
+
+    if (outFormat == "png" && requests.size() == 1 && HeldAsStored(parts[0], requests[0]) &&
+        PngWriterRefusal(requests[0]).empty()) {
+        return WriteOwnPng(path, requests[0], parts[0].pixels, options.overwrite, error);
     }
 
     const std::string temp = TempPathFor(path);

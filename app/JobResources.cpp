@@ -2,6 +2,7 @@
 
 #include "app/FileProxy.h"
 #include "app/MovieWriter.h"
+#include "app/PngScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,10 +126,20 @@ JobResources PlanResources(const ResourceRequest& r) {
     const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows /
                                                            size_t(std::max(1, r.frame.height)));
     double read = double(band) + (r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read * frame);
+    // A plain PNG is read, and written, whole by the host: its compressed
+    // rows and its filtered rows in one block (PngScratch.h).
+    const double pngScratch =
+        double(PngScratchBytes(j.frameBytes, size_t(std::max(1, r.frame.height))));
+    if (r.inputFormat == "png") {
+        read = std::max(read, pngScratch);
+    }
     double write = 0.0;
     if (!r.outputFormat.empty()) {
         const bool dwa = r.outputFormat == "openexr" && r.compression.rfind("dwa", 0) == 0;
         write = (dwa ? kDwaCost : CostOf(r.outputFormat).write) * frame + double(kFileBufferBytes);
+        if (r.outputFormat == "png") {
+            write = std::max(write, pngScratch + double(kFileBufferBytes));
+        }
     }
     double held = frame;
     size_t fixed = 0;

@@ -19,4 +19,7 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace resources {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+namespace png_read {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 } // namespace fuzz

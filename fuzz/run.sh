@@ -10,7 +10,7 @@
 #   --time S      seconds a target (default 60)
 #   --runs N      also stop each worker after N executions
 #   --workers N   N fuzzing processes a target, sharing one corpus
-#   TARGET        config_render, gdi_glyphs, scene, resources (default: all built)
+#   TARGET        config_render, gdi_glyphs, scene, resources, png_read (default: all built)
 #
 # Each target grows its corpus in build/fuzz/corpus/<target>/ from the seeds in
 # fuzz/corpus/<target>/ and the regressions in fuzz/regressions/<target>/.

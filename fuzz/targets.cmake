@@ -1,7 +1,7 @@
 # The fuzz targets, shared by the libFuzzer programs (fuzz/) and the replay
 # test of the ordinary build (tests/fuzz/).
 set(fuzz_dir ${CMAKE_CURRENT_LIST_DIR})
-set(fuzz_targets config_render gdi_glyphs scene resources)
+set(fuzz_targets config_render gdi_glyphs scene resources png_read)
 set(fuzz_config_render_sources ${fuzz_dir}/targets/ConfigRender.cpp)
 set(fuzz_config_render_libs tempohost tempowin32)
 set(fuzz_config_render_definitions TEMPOMARK_FLT_PATH="$<TARGET_FILE:tempomark_flt>")
@@ -14,3 +14,5 @@ set(fuzz_scene_definitions ${fuzz_config_render_definitions})
 set(fuzz_scene_depends tempomark_flt)
 set(fuzz_resources_sources ${fuzz_dir}/targets/Resources.cpp)
 set(fuzz_resources_libs tempowin32)
+set(fuzz_png_read_sources ${fuzz_dir}/targets/PngRead.cpp)
+set(fuzz_png_read_libs tempomark_app)

@@ -60,9 +60,12 @@ TEST(JobResources, AFrameCountsWithTheBuffersItsFormatsNeed) {
     };
     const size_t frame = 3840 * 2160 * 6;
     // Files are written through a small buffer; the DPX writer holds a frame
-    // of its own; a format not measured is taken at its worst.
-    EXPECT_GT(cost("png", "png"), frame);
-    EXPECT_LT(cost("png", "png"), frame + frame / 5);
+    // of its own, PNG's reader and writer the file or its compressed stream
+    // and the filtered rows; a format not measured is taken at its worst.
+    EXPECT_LT(cost("dpx", "tiff"), frame + frame / 5);
+    EXPECT_GE(cost("dpx", "png"), 3 * frame);
+    EXPECT_GE(cost("png", "tiff"), 3 * frame);
+    EXPECT_LT(cost("png", "png"), 3 * frame + frame / 10);
     EXPECT_GE(cost("png", "dpx"), 2 * frame);
     EXPECT_GE(cost("png", "sgi"), 2 * frame);
     // A movie's pictures wait for the encoder outside the frames in flight.

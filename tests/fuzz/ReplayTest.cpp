@@ -85,3 +85,6 @@ FUZZ_REPLAY(scene);
 #ifdef FUZZ_HAS_resources
 FUZZ_REPLAY(resources);
 #endif
+#ifdef FUZZ_HAS_png_read
+FUZZ_REPLAY(png_read);
+#endif
