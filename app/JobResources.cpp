@@ -180,9 +180,10 @@ JobResources PlanResources(const ResourceRequest& r) {
     // EXR and TIFF files use for one file's blocks.
     j.libraryThreads = j.workers < j.threads ? j.threads : 1;
     j.renderLanes = std::clamp(r.renderLanes > 0 ? r.renderLanes : j.workers, 1, j.workers);
-    // What the pipeline counts is the most of it; a twentieth is left for what
-    // it does not: the gaps the heap leaves between blocks of different sizes.
-    const size_t budget = budgetFor(j.workers) / 20 * 19;
+    // What the pipeline counts is the most of it; a tenth is left for what it
+    // does not: the gaps the heap leaves between blocks of different sizes
+    // (DWA EXR on 15 workers left more than a twentieth).
+    const size_t budget = budgetFor(j.workers) / 10 * 9;
     j.memory.budget = budget > fixed ? budget - fixed : 1;
     return j;
 }

@@ -394,7 +394,7 @@ TEST(RenderCommand, SeveralRenderLanesStampByteForByteWhatOneLaneStamps) {
     MustRun(w, "scene add s.json --start 01:00:00:00 --anchor bottom-right --size 5%");
     MustRun(w, "render s.json -q -j 4 --render-threads 1");
     const CommandResult r =
-        Tempomark(w.dir, "render s.json -v -j 8 --render-threads 4 -o four/f.####.png");
+        Tempomark(w.dir, "render s.json -v -j 12 --render-threads 4 -o four/f.####.png");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int opened = 0, used = 0;
     const size_t at = r.out.find("Render lanes: ");
