@@ -528,8 +528,8 @@ bool HeldAsStored(const OutPart& part, const OIIO::ImageSpec& request) {
 
 // A PNG the host writes itself, through the same checked temporary and
 // rename as the library's writers.
-bool WriteOwnPng(const std::string& path, const OIIO::ImageSpec& spec, const unsigned char* pixels,
-                 bool overwrite, std::string& error) {
+bool WriteOwnPng(const std::string& path, const OIIO::ImageSpec& header,
+                 const unsigned char* pixels, bool overwrite, std::string& error) {
     const std::string temp = TempPathFor(path);
     TemporaryFile file;
     if (!file.Create(temp, error)) {
@@ -537,7 +537,7 @@ bool WriteOwnPng(const std::string& path, const OIIO::ImageSpec& spec, const uns
     }
     BufferedWriter writer(file, temp);
     const bool written = WritePng(
-        spec, pixels,
+        header, pixels,
         [&](const unsigned char* bytes, size_t count) {
             return writer.write(bytes, count) == count;
         },

@@ -78,20 +78,20 @@ bool Unsigned32(float v, uint32_t& out) {
 }
 
 // The chunks between IHDR's end and the image data, as the library's writer
-// makes them from spec through libpng (which orders them: colour, offset,
+// makes them from header through libpng (which orders them: colour, offset,
 // resolution, time, texts). Empty when they can be had; otherwise why not.
-std::string PlanChunks(const OIIO::ImageSpec& spec, std::vector<unsigned char>& out) {
-    if (spec.nchannels < 1 || spec.nchannels > 4) {
+std::string PlanChunks(const OIIO::ImageSpec& header, std::vector<unsigned char>& out) {
+    if (header.nchannels < 1 || header.nchannels > 4) {
         return "PNG holds 1 to 4 channels";
     }
-    if (spec.width < 1 || spec.height < 1 || spec.depth > 1) {
+    if (header.width < 1 || header.height < 1 || header.depth > 1) {
         return "not a flat image of at least one pixel";
     }
-    if (spec.format != OIIO::TypeDesc::UINT8 && spec.format != OIIO::TypeDesc::UINT16) {
+    if (header.format != OIIO::TypeDesc::UINT8 && header.format != OIIO::TypeDesc::UINT16) {
         return "samples are not 8- or 16-bit unsigned";
     }
-    for (const OIIO::TypeDesc& t : spec.channelformats) {
-        if (t != spec.format) {
+    for (const OIIO::TypeDesc& t : header.channelformats) {
+        if (t != header.format) {
             return "channels of different types";
         }
     }
@@ -100,26 +100,26 @@ std::string PlanChunks(const OIIO::ImageSpec& spec, std::vector<unsigned char>& 
         Chunk(out, type, data);
         data.clear();
     };
-    Put32(data, uint32_t(spec.width));
-    Put32(data, uint32_t(spec.height));
+    Put32(data, uint32_t(header.width));
+    Put32(data, uint32_t(header.height));
     const unsigned char colourTypes[] = {0, 4, 2, 6};
-    data.push_back(static_cast<unsigned char>(spec.format.size() * 8));
-    data.push_back(colourTypes[spec.nchannels - 1]);
+    data.push_back(static_cast<unsigned char>(header.format.size() * 8));
+    data.push_back(colourTypes[header.nchannels - 1]);
     data.insert(data.end(), {0, 0, 0});
     put("IHDR");
 
     for (const char* name : {"ICCProfile", "png:compressionLevel", "png:filter", "oiio:ioproxy"}) {
-        if (spec.find_attribute(name) != nullptr) {
+        if (header.find_attribute(name) != nullptr) {
             return std::string("the frame carries ") + name;
         }
     }
-    if (!spec.get_string_attribute("compression").empty()) {
+    if (!header.get_string_attribute("compression").empty()) {
         return "a compression is asked for";
     }
 
     // Colour: a gamma of its own, or sRGB's chunks.
-    OIIO::string_view colourSpace = spec.get_string_attribute("oiio:ColorSpace");
-    float gamma = spec.get_float_attribute("oiio:Gamma", 1.0f);
+    OIIO::string_view colourSpace = header.get_string_attribute("oiio:ColorSpace");
+    float gamma = header.get_float_attribute("oiio:Gamma", 1.0f);
     bool gammaOnly = false;
     if (OIIO::Strutil::iequals(colourSpace, "Linear")) {
         gamma = 1.0f;
@@ -150,15 +150,15 @@ std::string PlanChunks(const OIIO::ImageSpec& spec, std::vector<unsigned char>& 
         put("gAMA");
     }
 
-    Put32(data, uint32_t(spec.x));
-    Put32(data, uint32_t(spec.y));
+    Put32(data, uint32_t(header.x));
+    Put32(data, uint32_t(header.y));
     data.push_back(0); // in pixels
     put("oFFs");
 
-    const std::string unit = spec.get_string_attribute("ResolutionUnit");
-    float xres = spec.get_float_attribute("XResolution");
-    float yres = spec.get_float_attribute("YResolution");
-    const float aspect = spec.get_float_attribute("PixelAspectRatio");
+    const std::string unit = header.get_string_attribute("ResolutionUnit");
+    float xres = header.get_float_attribute("XResolution");
+    float yres = header.get_float_attribute("YResolution");
+    const float aspect = header.get_float_attribute("PixelAspectRatio");
     if (xres != 0.0f || yres != 0.0f || aspect != 0.0f || !unit.empty()) {
         unsigned char unitType = 0;
         float scale = 1;
@@ -196,7 +196,7 @@ std::string PlanChunks(const OIIO::ImageSpec& spec, std::vector<unsigned char>& 
     // Every other string is a text, but for the few the library names anew or
     // leaves out; a date becomes the time chunk, ahead of the texts.
     std::vector<unsigned char> texts;
-    for (const OIIO::ParamValue& p : spec.extra_attribs) {
+    for (const OIIO::ParamValue& p : header.extra_attribs) {
         std::string name = p.name().string();
         if (p.type() != OIIO::TypeDesc::STRING) {
             continue;
@@ -377,22 +377,22 @@ libdeflate_compressor* CompressorFor(int level) {
 
 } // namespace
 
-std::string PngWriterRefusal(const OIIO::ImageSpec& spec) {
+std::string PngWriterRefusal(const OIIO::ImageSpec& header) {
     std::vector<unsigned char> chunks;
-    return PlanChunks(spec, chunks);
+    return PlanChunks(header, chunks);
 }
 
-bool WritePng(const OIIO::ImageSpec& spec, const unsigned char* pixels, const PngSink& sink,
+bool WritePng(const OIIO::ImageSpec& header, const unsigned char* pixels, const PngSink& sink,
               std::string& error) {
     std::vector<unsigned char> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (const std::string why = PlanChunks(spec, head); !why.empty()) {
+    if (const std::string why = PlanChunks(header, head); !why.empty()) {
         error = "cannot write this PNG here: " + why;
         return false;
     }
-    const size_t sample = spec.format.size();
-    const size_t bpp = sample * size_t(spec.nchannels);
-    const size_t rowBytes = bpp * size_t(spec.width);
-    const size_t height = size_t(spec.height);
+    const size_t sample = header.format.size();
+    const size_t bpp = sample * size_t(header.nchannels);
+    const size_t rowBytes = bpp * size_t(header.width);
+    const size_t height = size_t(header.height);
     const size_t filteredBytes = (rowBytes + 1) * height;
     libdeflate_compressor* compressor =
         CompressorFor(sample == 2 ? kSixteenBitLevel : kEightBitLevel);

@@ -76,7 +76,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
     if (!in || in->format_name() != std::string("png")) {
         return 0;
     }
-    const OIIO::ImageSpec& header = in->spec();
+    const OIIO::ImageSpec& header = tempomark::HeaderOf(*in);
     if (header.width < 1 || header.height < 1 || header.image_bytes() > (size_t(16) << 20)) {
         return 0;
     }

@@ -93,11 +93,11 @@ std::vector<unsigned char> Bytes(const Frame& f) {
 // The frame as the image library's own PNG writer writes it, given what
 // WriteFrame gives it.
 void WriteThroughLibrary(const std::string& path, const Frame& frame) {
-    OIIO::ImageSpec spec = frame.imageSpec;
-    spec.attribute("oiio:UnassociatedAlpha", 1);
-    spec.erase_attribute("compression");
+    OIIO::ImageSpec header = frame.imageSpec;
+    header.attribute("oiio:UnassociatedAlpha", 1);
+    header.erase_attribute("compression");
     auto out = OIIO::ImageOutput::create(path);
-    ASSERT_TRUE(out && out->open(path, spec)) << OIIO::geterror();
+    ASSERT_TRUE(out && out->open(path, header)) << OIIO::geterror();
     ASSERT_TRUE(out->write_image(OIIO::TypeUnknown, frame.bitmap->Storage()->Data()));
     ASSERT_TRUE(out->close());
 }
@@ -111,8 +111,8 @@ std::vector<unsigned char> ReadThroughLibrary(const std::string& path) {
     if (!in) {
         return {};
     }
-    std::vector<unsigned char> values(in->spec().image_bytes());
-    EXPECT_TRUE(in->read_image(0, 0, 0, in->spec().nchannels, OIIO::TypeUnknown, values.data()));
+    std::vector<unsigned char> values(HeaderOf(*in).image_bytes());
+    EXPECT_TRUE(in->read_image(0, 0, 0, HeaderOf(*in).nchannels, OIIO::TypeUnknown, values.data()));
     return values;
 }
 
@@ -413,16 +413,16 @@ TEST(PngReader, ReadsPlainFilesAndLeavesAnythingElseToTheLibrary) {
         const std::unique_ptr<FrameFile> file = FrameFile::Open(path, error);
         ASSERT_TRUE(file) << error;
         std::vector<unsigned char> values(frame.imageSpec.image_bytes());
-        EXPECT_EQ(ReadPngPixels(*file, in->spec(), values.data()), c.ours);
+        EXPECT_EQ(ReadPngPixels(*file, HeaderOf(*in), values.data()), c.ours);
         if (c.ours) {
             EXPECT_EQ(values, Bytes(frame));
         }
         // What the library makes of the file, the frame read makes of it too.
-        std::vector<unsigned char> library(in->spec().image_bytes());
+        std::vector<unsigned char> library(HeaderOf(*in).image_bytes());
         OIIO::ImageSpec config;
         config.attribute("oiio:UnassociatedAlpha", 1);
         auto direct = OIIO::ImageInput::open(path, &config);
-        const bool libraryReads = direct->read_image(0, 0, 0, direct->spec().nchannels,
+        const bool libraryReads = direct->read_image(0, 0, 0, HeaderOf(*direct).nchannels,
                                                      OIIO::TypeUnknown, library.data()) &&
                                   !direct->has_error();
         Frame read;
