@@ -153,6 +153,12 @@ size_t ChoosePart(const std::vector<OIIO::ImageSpec>& parts, const std::string& 
 
 } // namespace
 
+OIIO::ImageSpec HeaderOf(OIIO::ImageInput& in) {
+    OIIO::ImageSpec header;
+    in.seek_subimage(in.current_subimage(), in.current_miplevel(), header);
+    return header;
+}
+
 void ConfigureImageLibrary(int libraryThreads) {
     const int threads = std::max(1, libraryThreads);
     OIIO::attribute("threads", threads);
@@ -243,8 +249,9 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
     }
     std::vector<OIIO::ImageSpec> parts;
     std::vector<int> levels;
-    for (int s = 0; s < 4096 && in->seek_subimage(s, 0); ++s) {
-        parts.push_back(HeaderOf(*in));
+    OIIO::ImageSpec header;
+    for (int s = 0; s < 4096 && in->seek_subimage(s, 0, header); ++s) {
+        parts.push_back(header);
         int m = 0;
         while (m < 64 && in->seek_subimage(s, m + 1)) {
             ++m;
@@ -429,6 +436,15 @@ std::string ChannelList(const OIIO::ImageSpec& s, int from, int to) {
     }
     return list;
 }
+
+// What a writer was opened for, in the types it chose to store (a format may
+// store others than those asked). The library keeps it as a protected member
+// of every writer; a class derived for nothing else reads it.
+struct OpenedWriter : OIIO::ImageOutput {
+    static const OIIO::ImageSpec& Of(const OIIO::ImageOutput& out) {
+        return out.*(&OpenedWriter::m_spec);
+    }
+};
 
 // The stored values of part in the types the writer has chosen (actual), and
 // how many of them would not come back as they were. Returns the values to
@@ -731,7 +747,7 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
         if (i > 0 && !out->open(temp, requests[i], OIIO::ImageOutput::AppendSubimage)) {
             return fail(Reason(out->geterror()));
         }
-        const OIIO::ImageSpec& actual = HeaderOf(*out);
+        const OIIO::ImageSpec& actual = OpenedWriter::Of(*out);
         uint64_t changed = 0;
         std::vector<std::string> typeChanges;
         const unsigned char* data = ForWriter(parts[i], actual, converted, changed, typeChanges);

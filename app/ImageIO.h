@@ -86,11 +86,9 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
                 std::string& error, WriteReport* report = nullptr);
 bool WriteFrame(const std::string& path, const Frame& frame, bool overwrite, std::string& error);
 
-// What the image library holds of an open file's image, read or written:
-// its size, channels, their types and the metadata.
-template <class File> const OIIO::ImageSpec& HeaderOf(const File& file) {
-    return file.spec();
-}
+// What the image library holds of an open file's current image: its size,
+// channels, their types and the metadata.
+OIIO::ImageSpec HeaderOf(OIIO::ImageInput& in);
 
 std::optional<PixelType> PixelTypeOf(OIIO::TypeDesc type);
 OIIO::TypeDesc TypeDescOf(PixelType type);

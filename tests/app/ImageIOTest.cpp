@@ -64,18 +64,18 @@ TEST(ImageIO, FilesKeepPixelTypeChannelsAndEveryBit) {
     EXPECT_EQ(dir.Files().size(), 2 * std::size(cases));
 }
 
-// Writes an image through the library itself, one part a spec, each part's
+// Writes an image through the library itself, one part a header, each part's
 // pixels made from its index so that every value differs.
-void WriteParts(const std::string& path, std::vector<OIIO::ImageSpec> specs) {
+void WriteParts(const std::string& path, std::vector<OIIO::ImageSpec> headers) {
     auto out = OIIO::ImageOutput::create(path);
     ASSERT_TRUE(out);
-    ASSERT_TRUE(specs.size() == 1 ? out->open(path, specs[0])
-                                  : out->open(path, int(specs.size()), specs.data()));
-    for (size_t i = 0; i < specs.size(); ++i) {
+    ASSERT_TRUE(headers.size() == 1 ? out->open(path, headers[0])
+                                    : out->open(path, int(headers.size()), headers.data()));
+    for (size_t i = 0; i < headers.size(); ++i) {
         if (i > 0) {
-            ASSERT_TRUE(out->open(path, specs[i], OIIO::ImageOutput::AppendSubimage));
+            ASSERT_TRUE(out->open(path, headers[i], OIIO::ImageOutput::AppendSubimage));
         }
-        std::vector<float> values(specs[i].image_pixels() * size_t(specs[i].nchannels));
+        std::vector<float> values(headers[i].image_pixels() * size_t(headers[i].nchannels));
         for (size_t k = 0; k < values.size(); ++k) {
             values[k] = float((k * 37 + i * 11) % 101) / 100.0f;
         }
@@ -116,15 +116,14 @@ TEST(ImageIO, EveryPartComesBackAndTheStampGoesOnTheChosenOne) {
         auto a = OIIO::ImageInput::open(dir / "parts.exr");
         auto b = OIIO::ImageInput::open(dir / ("out" + c.part + ".exr"));
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(a->seek_subimage(i, 0) && b->seek_subimage(i, 0)) << i;
-            EXPECT_EQ(b->spec().get_string_attribute("name"),
-                      a->spec().get_string_attribute("name"));
-            EXPECT_EQ(b->spec().channelnames, a->spec().channelnames);
-            EXPECT_EQ(b->spec().format, a->spec().format);
-            std::vector<unsigned char> x(a->spec().image_bytes(true)),
-                y(b->spec().image_bytes(true));
-            ASSERT_TRUE(a->read_image(i, 0, 0, a->spec().nchannels, OIIO::TypeUnknown, x.data()));
-            ASSERT_TRUE(b->read_image(i, 0, 0, b->spec().nchannels, OIIO::TypeUnknown, y.data()));
+            OIIO::ImageSpec ha, hb;
+            ASSERT_TRUE(a->seek_subimage(i, 0, ha) && b->seek_subimage(i, 0, hb)) << i;
+            EXPECT_EQ(hb.get_string_attribute("name"), ha.get_string_attribute("name"));
+            EXPECT_EQ(hb.channelnames, ha.channelnames);
+            EXPECT_EQ(hb.format, ha.format);
+            std::vector<unsigned char> x(ha.image_bytes(true)), y(hb.image_bytes(true));
+            ASSERT_TRUE(a->read_image(i, 0, 0, ha.nchannels, OIIO::TypeUnknown, x.data()));
+            ASSERT_TRUE(b->read_image(i, 0, 0, hb.nchannels, OIIO::TypeUnknown, y.data()));
             EXPECT_EQ(x, y) << "part " << i;
         }
         EXPECT_FALSE(b->seek_subimage(3, 0));
@@ -244,7 +243,7 @@ TEST(ImageIO, ALossyInputCompressionIsReplacedByALosslessOne) {
     ASSERT_TRUE(ReadFrame(dir / "in.exr", f, error)) << error;
     const auto writtenWith = [&](const std::string& name) {
         auto in = OIIO::ImageInput::open(dir / name);
-        return in ? in->spec().get_string_attribute("compression") : "";
+        return in ? HeaderOf(*in).get_string_attribute("compression") : "";
     };
     WriteReport report;
     ASSERT_TRUE(WriteFrame(dir / "out.exr", f, WriteOptions(), error, &report)) << error;

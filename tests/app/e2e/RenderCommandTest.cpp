@@ -230,11 +230,11 @@ TEST(RenderCommand, ErrorsNameTheFrameAndLeaveNoPartialFile) {
          [](const Workspace& w) {
              for (int f = 1; f <= 3; ++f) {
                  const std::string path = w / ("plate.000" + std::to_string(f) + ".dpx");
-                 OIIO::ImageSpec spec(64, 40, 3, OIIO::TypeDesc::UINT16);
-                 spec.attribute("oiio:BitsPerSample", 10);
+                 OIIO::ImageSpec header(64, 40, 3, OIIO::TypeDesc::UINT16);
+                 header.attribute("oiio:BitsPerSample", 10);
                  auto out = OIIO::ImageOutput::create(path);
                  const std::vector<uint16_t> v(64 * 40 * 3, 0x5A5A);
-                 ASSERT_TRUE(out->open(path, spec) &&
+                 ASSERT_TRUE(out->open(path, header) &&
                              out->write_image(OIIO::TypeDesc::UINT16, v.data()));
                  out->close();
              }

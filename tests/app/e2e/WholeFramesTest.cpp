@@ -75,7 +75,7 @@ OIIO::ImageSpec Spec(std::vector<std::string> names, std::vector<OIIO::TypeDesc>
 }
 
 struct Part {
-    OIIO::ImageSpec spec;
+    OIIO::ImageSpec header;
     std::vector<unsigned char> pixels;
 };
 
@@ -83,9 +83,11 @@ std::vector<Part> ReadFile(const std::string& path) {
     std::vector<Part> parts;
     auto in = OIIO::ImageInput::open(path);
     EXPECT_TRUE(in) << path;
-    for (int i = 0; in && in->seek_subimage(i, 0); ++i) {
-        Part p{in->spec(), std::vector<unsigned char>(in->spec().image_bytes(true))};
-        EXPECT_TRUE(in->read_image(i, 0, 0, p.spec.nchannels, OIIO::TypeUnknown, p.pixels.data()));
+    OIIO::ImageSpec header;
+    for (int i = 0; in && in->seek_subimage(i, 0, header); ++i) {
+        Part p{header, std::vector<unsigned char>(header.image_bytes(true))};
+        EXPECT_TRUE(
+            in->read_image(i, 0, 0, p.header.nchannels, OIIO::TypeUnknown, p.pixels.data()));
         parts.push_back(std::move(p));
     }
     return parts;
@@ -140,7 +142,7 @@ TEST(WholeFrames, OutsideTheStampEveryStoredValueOfEveryPartComesOutAsItWas) {
         const std::vector<Part> after = ReadFile(w / (std::string("out/o.0001.") + c.name));
         ASSERT_EQ(after.size(), before.size()) << c.name;
         for (size_t i = 0; i < before.size(); ++i) {
-            const OIIO::ImageSpec &a = before[i].spec, &b = after[i].spec;
+            const OIIO::ImageSpec &a = before[i].header, &b = after[i].header;
             const std::string what = std::string(c.name) + " part " + std::to_string(i + 1);
             ASSERT_EQ(b.width, a.width) << what;
             ASSERT_EQ(b.height, a.height) << what;
