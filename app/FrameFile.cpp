@@ -1,6 +1,7 @@
 #include "app/FrameFile.h"
 
 #include "app/FileProxy.h"
+#include "app/PngFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -111,7 +112,7 @@ std::string CheckDpx(const FrameFile& file) {
 // runs off its end (whose error path in the image library leaks its message).
 std::string CheckPng(const FrameFile& file) {
     unsigned char signature[8];
-    if (!file.ReadAt(0, signature, 8) || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0) {
+    if (!file.ReadAt(0, signature, 8) || std::memcmp(signature, kPngSignature, 8) != 0) {
         return "";
     }
     // A chunk header every 8 KB or so: read through a buffer, not a system call each.

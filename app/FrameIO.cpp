@@ -58,10 +58,11 @@ void SequenceSource::ReadFirstHeader() const {
         OIIO::geterror(); // a plate that cannot be read says so when the job reads it
         return;
     }
-    if (!ImageRate(HeaderOf(*in), rateNum, rateDen)) {
+    const OIIO::ImageSpec header = HeaderOf(*in);
+    if (!ImageRate(header, rateNum, rateDen)) {
         rateNum = 0;
     }
-    timecode = ImageTimecode(HeaderOf(*in), rateNum > 0 ? NominalRate(rateNum, rateDen) : 0);
+    timecode = ImageTimecode(header, rateNum > 0 ? NominalRate(rateNum, rateDen) : 0);
 }
 
 std::optional<PlateTimecode> SequenceSource::Timecode() const {

@@ -208,9 +208,11 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
     if (!file) {
         return false;
     }
-    // A PNG's chunks are measured before the library reads its header: its
-    // reader loses its error text when it reads past the end of a cut file.
-    if (const std::string cut = CheckFileLength(*file, "png"); !cut.empty()) {
+    // A PNG's chunks are measured before the library reads its header (its
+    // reader loses its error text when it reads past the end of a cut file);
+    // other formats' data once the library has named the format.
+    std::string cut = CheckFileLength(*file, "png");
+    if (!cut.empty()) {
         error = cut;
         return false;
     }
@@ -221,7 +223,10 @@ bool ReadFrame(const std::string& path, Frame& frame, std::string& error,
         return false;
     }
     const std::string formatName = in->format_name();
-    if (const std::string cut = CheckFileLength(*file, formatName); !cut.empty()) {
+    if (formatName != "png") {
+        cut = CheckFileLength(*file, formatName);
+    }
+    if (!cut.empty()) {
         error = cut;
         return false;
     }
@@ -437,6 +442,19 @@ std::string ChannelList(const OIIO::ImageSpec& s, int from, int to) {
     return list;
 }
 
+// Whether two headers hold as many channels, each of the same type.
+bool SameChannelTypes(const OIIO::ImageSpec& a, const OIIO::ImageSpec& b) {
+    if (a.nchannels != b.nchannels) {
+        return false;
+    }
+    for (int c = 0; c < a.nchannels; ++c) {
+        if (a.channelformat(c) != b.channelformat(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What a writer was opened for, in the types it chose to store (a format may
 // store others than those asked). The library keeps it as a protected member
 // of every writer; a class derived for nothing else reads it.
@@ -454,12 +472,8 @@ const unsigned char* ForWriter(const OutPart& part, const OIIO::ImageSpec& actua
                                std::vector<std::string>& typeChanges) {
     const OIIO::ImageSpec& s = part.imageSpec;
     const int kept = actual.nchannels;
-    bool same = kept == s.nchannels;
-    for (int c = 0; c < kept && same; ++c) {
-        same = actual.channelformat(c) == s.channelformat(c);
-    }
     changed = 0;
-    if (same) {
+    if (SameChannelTypes(actual, s)) {
         return part.pixels;
     }
     const size_t srcPixel = s.pixel_bytes(true), dstPixel = actual.pixel_bytes(true);
@@ -527,19 +541,6 @@ std::string ChooseCompression(const Frame& frame, const std::string& outFormat,
         return lossless;
     }
     return given;
-}
-
-// Whether the writer is asked for every channel of part in the type it is stored in.
-bool HeldAsStored(const OutPart& part, const OIIO::ImageSpec& request) {
-    if (request.nchannels != part.imageSpec.nchannels) {
-        return false;
-    }
-    for (int c = 0; c < request.nchannels; ++c) {
-        if (request.channelformat(c) != part.imageSpec.channelformat(c)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // A PNG the host writes itself, through the same checked temporary and
@@ -708,7 +709,8 @@ bool WriteFrame(const std::string& path, const Frame& frame, const WriteOptions&
         return false;
     }
 
-    if (outFormat == "png" && requests.size() == 1 && HeldAsStored(parts[0], requests[0]) &&
+    if (outFormat == "png" && requests.size() == 1 &&
+        SameChannelTypes(requests[0], parts[0].imageSpec) &&
         PngWriterRefusal(requests[0]).empty()) {
         return WriteOwnPng(path, requests[0], parts[0].pixels, options.overwrite, error);
     }

@@ -1,12 +1,12 @@
 #include "app/PngReader.h"
 
+#include "app/PngFormat.h"
 #include "app/PngScratch.h"
 
 #include <libdeflate.h>
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,11 +21,6 @@ uint32_t Big32(const unsigned char* p) {
 
 bool Is(const unsigned char* type, const char* name) {
     return std::memcmp(type, name, 4) == 0;
-}
-
-unsigned char PaethPredictor(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    return static_cast<unsigned char>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
 // Undoes one row's filter in place; above is the row above unfiltered (zeros
@@ -102,15 +97,13 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     unsigned char* const data = scratch.get();
     unsigned char* const filtered = scratch.get() + scratchBytes - filteredBytes;
     const unsigned char* ihdr = data + 8;
-    if (std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 || Big32(ihdr) != 13 ||
-        !Is(ihdr + 4, "IHDR")) {
+    if (std::memcmp(data, kPngSignature, 8) != 0 || Big32(ihdr) != 13 || !Is(ihdr + 4, "IHDR")) {
         return false;
     }
-    const unsigned char colourTypes[] = {0, 4, 2, 6};
     const unsigned char* h = ihdr + 8;
     if (Big32(h) != uint32_t(header.width) || Big32(h + 4) != uint32_t(header.height) ||
-        h[8] != sample * 8 || h[9] != colourTypes[header.nchannels - 1] || h[10] != 0 ||
-        h[11] != 0 || h[12] != 0) {
+        h[8] != sample * 8 || h[9] != PngColourType(header.nchannels) || h[10] != 0 || h[11] != 0 ||
+        h[12] != 0) {
         return false;
     }
 
@@ -167,15 +160,15 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     }
     const unsigned char* above = zeros.get();
     const bool swap = sample == 2 && std::endian::native == std::endian::little;
+    // Each row goes out as soon as it is unfiltered, while it is in the cache
+    // (after a bad filter the library's read writes the whole frame again).
     for (size_t y = 0; y < height; ++y) {
-        unsigned char* row = filtered + y * (rowBytes + 1);
-        if (!Unfilter(row[0], row + 1, above, rowBytes, bpp)) {
+        unsigned char* const filterByte = filtered + y * (rowBytes + 1);
+        const unsigned char* row = filterByte + 1;
+        if (!Unfilter(filterByte[0], filterByte + 1, above, rowBytes, bpp)) {
             return false;
         }
-        above = row + 1;
-    }
-    for (size_t y = 0; y < height; ++y) {
-        const unsigned char* row = filtered + y * (rowBytes + 1) + 1;
+        above = row;
         unsigned char* out = into + y * rowBytes;
         if (swap) {
             for (size_t i = 0; i < rowBytes; i += 2) {

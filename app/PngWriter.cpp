@@ -1,5 +1,6 @@
 #include "app/PngWriter.h"
 
+#include "app/PngFormat.h"
 #include "app/PngScratch.h"
 
 #include <OpenImageIO/strutil.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -102,9 +104,8 @@ std::string PlanChunks(const OIIO::ImageSpec& header, std::vector<unsigned char>
     };
     Put32(data, uint32_t(header.width));
     Put32(data, uint32_t(header.height));
-    const unsigned char colourTypes[] = {0, 4, 2, 6};
     data.push_back(static_cast<unsigned char>(header.format.size() * 8));
-    data.push_back(colourTypes[header.nchannels - 1]);
+    data.push_back(PngColourType(header.nchannels));
     data.insert(data.end(), {0, 0, 0});
     put("IHDR");
 
@@ -258,12 +259,6 @@ unsigned Cost(unsigned char d) {
     return d < negated ? d : negated;
 }
 
-unsigned char PaethPredictor(int a, int b, int c) {
-    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    const int bOrC = pb <= pc ? b : c;
-    return static_cast<unsigned char>(((pa <= pb) & (pa <= pc)) ? a : bOrC);
-}
-
 // The five filters' sums in one pass over the row, none of them written out.
 template <size_t B> int Choose(const unsigned char* x, const unsigned char* up, size_t n) {
     uint32_t none = 0, sub = 0, above = 0, average = 0, paeth = 0;
@@ -384,7 +379,7 @@ std::string PngWriterRefusal(const OIIO::ImageSpec& header) {
 
 bool WritePng(const OIIO::ImageSpec& header, const unsigned char* pixels, const PngSink& sink,
               std::string& error) {
-    std::vector<unsigned char> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> head(std::begin(kPngSignature), std::end(kPngSignature));
     if (const std::string why = PlanChunks(header, head); !why.empty()) {
         error = "cannot write this PNG here: " + why;
         return false;

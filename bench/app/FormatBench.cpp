@@ -22,6 +22,7 @@
 // library's pools on the threads left, for every format (--formats png16,
 // exrzip,exrpiz,dwaa,dwab,exrnone,tif16,jpg8,dpx10 by default there).
 #include "app/ImageIO.h"
+#include "render/StampCanvas.h"
 
 #include <tempohost/HostProcess.h>
 
@@ -278,23 +279,11 @@ void MakePlates(const Format& fmt, int width, int height, int count, const fs::p
 }
 
 // What any host running the filter does to a frame beyond reading and
-// writing it: the canvas's two moves of the whole frame through the host's
-// row calls, into a zero-filled working copy and back.
+// writing it: the canvas's two moves of the whole frame, into its working
+// copy and back, made by the canvas itself with nothing drawn.
 void MoveFrame(Frame& frame) {
-    BitmapStorage& storage = *frame.bitmap->Storage();
-    const int width = storage.Width(), height = storage.Height();
-    auto* pixels = static_cast<BMM_Color_64*>(
-        std::calloc(size_t(width) * size_t(height), sizeof(BMM_Color_64)));
-    if (pixels == nullptr) {
-        return;
-    }
-    for (int y = 0; y < height; ++y) {
-        storage.GetPixels(0, y, width, pixels + size_t(y) * size_t(width));
-    }
-    for (int y = 0; y < height; ++y) {
-        frame.bitmap->PutPixels(0, y, width, pixels + size_t(y) * size_t(width));
-    }
-    std::free(pixels);
+    StampCanvas canvas(NULL, frame.bitmap.get());
+    canvas.WriteBack();
 }
 
 // The plain copy, run as a process of its own so that its time and memory

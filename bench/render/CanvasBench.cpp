@@ -16,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -38,14 +37,25 @@ LOGFONTA TimecodeFont() {
     return f;
 }
 
-Bitmap Frame(int width, int height) {
-    Bitmap bitmap(BitmapStorage::Create(PixelType::UInt16, WORD(width), WORD(height), 4));
+Bitmap Frame(int width, int height, PixelType type = PixelType::UInt16, int channels = 4) {
+    Bitmap bitmap(BitmapStorage::Create(type, WORD(width), WORD(height), channels));
     unsigned char* data = bitmap.Storage()->Data();
     const size_t bytes = bitmap.Storage()->BytesPerRow() * size_t(height);
     for (size_t i = 0; i < bytes; ++i) {
-        data[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+        // Halves kept finite and in range, as a decoded frame's are.
+        data[i] = static_cast<unsigned char>((i * 2654435761u >> 13) & 0x3F);
     }
     return bitmap;
+}
+
+// The baseline: the frame's bytes copied out and back in, bare.
+double BareCopyMs(BitmapStorage& storage, std::vector<unsigned char>& copy) {
+    const Clock::time_point t0 = Clock::now();
+    std::memcpy(copy.data(), storage.Data(), copy.size());
+    benchmark::ClobberMemory();
+    std::memcpy(storage.Data(), copy.data(), copy.size());
+    benchmark::ClobberMemory();
+    return Milliseconds(t0, Clock::now());
 }
 
 // range(0), range(1): frame size; range(2): 1 for a cold font cache every frame.
@@ -64,11 +74,7 @@ void BM_StampFrame(benchmark::State& state) {
         if (cold) {
             TempoFlushFontCache();
         }
-        const Clock::time_point t0 = Clock::now();
-        std::memcpy(copy.data(), storage.Data(), bytes);
-        benchmark::ClobberMemory();
-        std::memcpy(storage.Data(), copy.data(), bytes);
-        benchmark::ClobberMemory();
+        copyMs += BareCopyMs(storage, copy);
         const Clock::time_point t1 = Clock::now();
         Clock::time_point t2, t3;
         {
@@ -82,7 +88,6 @@ void BM_StampFrame(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
         const Clock::time_point t4 = Clock::now();
-        copyMs += Milliseconds(t0, t1);
         canvasMs += Milliseconds(t1, t4);
         glyphMs += Milliseconds(t2, t3);
     }
@@ -95,40 +100,25 @@ void BM_StampFrame(benchmark::State& state) {
 
 // range(0): pixel type; range(1): channels; range(2), range(3): frame size.
 void BM_FrameMoves(benchmark::State& state) {
-    const PixelType type = PixelType(state.range(0));
-    const int channels = int(state.range(1));
     const int width = int(state.range(2)), height = int(state.range(3));
     KeepFrameAllocationsWarm();
-    auto storage = BitmapStorage::Create(type, WORD(width), WORD(height), channels);
-    unsigned char* data = storage->Data();
-    const size_t bytes = storage->BytesPerRow() * size_t(height);
-    for (size_t i = 0; i < bytes; ++i) {
-        // Halves kept finite and in range, as a decoded frame's are.
-        data[i] = static_cast<unsigned char>((i * 2654435761u >> 13) & 0x3F);
-    }
-    std::vector<unsigned char> copy(bytes);
-    const size_t count = size_t(width) * size_t(height);
+    Bitmap frame = Frame(width, height, PixelType(state.range(0)), int(state.range(1)));
+    BitmapStorage& storage = *frame.Storage();
+    std::vector<unsigned char> copy(storage.BytesPerRow() * size_t(height));
     double copyMs = 0, movesMs = 0, inMs = 0;
     for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
-        std::memcpy(copy.data(), data, bytes);
-        benchmark::ClobberMemory();
-        std::memcpy(data, copy.data(), bytes);
-        benchmark::ClobberMemory();
+        copyMs += BareCopyMs(storage, copy);
         const Clock::time_point t1 = Clock::now();
-        auto* pixels = static_cast<BMM_Color_64*>(std::calloc(count, sizeof(BMM_Color_64)));
-        for (int y = 0; y < height; ++y) {
-            storage->GetPixels(0, y, width, pixels + size_t(y) * size_t(width));
+        Clock::time_point t2;
+        {
+            // The canvas itself, drawing nothing: its moves alone.
+            StampCanvas canvas(NULL, &frame);
+            benchmark::ClobberMemory();
+            t2 = Clock::now();
+            canvas.WriteBack();
         }
         benchmark::ClobberMemory();
-        const Clock::time_point t2 = Clock::now();
-        for (int y = 0; y < height; ++y) {
-            storage->PutPixels(0, y, width, pixels + size_t(y) * size_t(width));
-        }
-        benchmark::ClobberMemory();
-        std::free(pixels);
         const Clock::time_point t3 = Clock::now();
-        copyMs += Milliseconds(t0, t1);
         movesMs += Milliseconds(t1, t3);
         inMs += Milliseconds(t1, t2);
     }
