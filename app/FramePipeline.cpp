@@ -76,15 +76,17 @@ private:
     }
     size_t InFlight() const { return nextDecode - finished; }
 
-    // What the frames in flight and the open lanes hold now. A frame's cost
-    // is counted for as long as it is in flight, whether it is being read,
-    // rendered or written: the pixel blocks of finished frames are kept for
-    // the next ones, so the most frames ever in flight stay in memory, and
-    // any of them may be read or written at once.
-    size_t Held() const {
+    // What the open lanes hold, with `frames` in flight and `transfers` of
+    // them being read or written. A frame's pixels count for as long as it is
+    // in flight; the buffers to read or write one for as long as the job
+    // runs, as many as were ever in use at once: they go back to the heap,
+    // where the pixel blocks of the next frames would otherwise take them.
+    size_t Held(size_t frames, size_t transfers) const {
         const PipelineMemory& m = job.memory;
-        return InFlight() * m.frameCost + size_t(lanesOpen) * m.laneCost;
+        return frames * m.frameCost + std::max(mostMoving, transfers) * m.ioCost +
+               size_t(lanesOpen) * m.laneCost;
     }
+    size_t Held() const { return Held(InFlight(), moving); }
 
     // Whether `more` fits beside what is held. With no budget, frames are counted.
     bool Fits(size_t more) const {
@@ -94,15 +96,36 @@ private:
         return Held() + more <= job.memory.budget;
     }
 
-    // Whether `lanes` lanes leave room for a frame each and one more being read.
+    // A lane opens only with room left beside it for a write: the frames in
+    // flight then always leave room to write one of them (a read makes room
+    // for its own transfer), so a write never waits for a transfer that is
+    // not running.
+    bool RoomForOneMoreLane() const {
+        return job.memory.budget == 0 ||
+               Held(InFlight(), std::max<size_t>(moving, 1)) + job.memory.laneCost <=
+                   job.memory.budget;
+    }
+
+    // Whether one more frame may be read (it comes into flight) or written.
+    bool RoomToRead() const {
+        return job.memory.budget == 0 || Held(InFlight() + 1, moving + 1) <= job.memory.budget;
+    }
+    bool RoomToWrite() const {
+        return job.memory.budget == 0 || Held(InFlight(), moving + 1) <= job.memory.budget;
+    }
+
+    // Whether `lanes` lanes leave room for a frame each and one more being
+    // read, beside the buffers of as many reads and writes as ran at once.
     bool RoomForLanes(int lanes) const {
         const PipelineMemory& m = job.memory;
-        return m.budget == 0 ||
-               size_t(lanes) * m.laneCost + size_t(lanes + 1) * m.frameCost <= m.budget;
+        return m.budget == 0 || size_t(lanes) * m.laneCost + size_t(lanes + 1) * m.frameCost +
+                                        std::max<size_t>(mostMoving, 1) * m.ioCost <=
+                                    m.budget;
     }
 
     void NoteHeld() {
         stats.mostInFlight = std::max(stats.mostInFlight, InFlight());
+        mostMoving = std::max(mostMoving, moving);
         stats.mostHeld = std::max(stats.mostHeld, Held());
     }
 
@@ -131,7 +154,8 @@ private:
 
     // Encoding comes first: it frees memory and finishes frames.
     bool TakeEncode(size_t& i) {
-        if (writesStopped) {
+        // A write goes through when nothing else is read or written.
+        if (writesStopped || (moving > 0 && !RoomToWrite())) {
             return false;
         }
         if (!job.writeInOrder) {
@@ -193,10 +217,11 @@ private:
         const PipelineMemory& m = job.memory;
         if (m.budget == 0 ? InFlight() >= FramesHeld(job.workers)
                           // A frame however large goes through when nothing else is held.
-                          : InFlight() > 0 && !Fits(m.frameCost)) {
+                          : InFlight() > 0 && !RoomToRead()) {
             return false;
         }
         i = nextDecode++;
+        ++moving;
         slots[i].state = SlotState::Decoding;
         NoteHeld();
         return true;
@@ -237,7 +262,7 @@ private:
         if (!RoomForLanes(lanesOpen + 1)) {
             return false;
         }
-        if (!Fits(job.memory.laneCost)) {
+        if (!RoomForOneMoreLane()) {
             laneWanted = true;
             return false;
         }
@@ -260,6 +285,7 @@ private:
         readSeconds += took;
         ++reads;
         --busy;
+        --moving;
         Slot& s = slots[i];
         s.frame = std::move(frame);
         s.error = std::move(error);
@@ -301,6 +327,8 @@ private:
         s.state = SlotState::Encoding;
         s.since = std::chrono::steady_clock::now();
         ++busy;
+        ++moving;
+        NoteHeld();
         lock.unlock();
         const auto start = std::chrono::steady_clock::now();
         std::string error;
@@ -311,6 +339,7 @@ private:
         writeSeconds += took;
         ++writes;
         --busy;
+        --moving;
         s.state = ok ? SlotState::Done : SlotState::Failed;
         s.error = std::move(error);
         ++finished;
@@ -320,10 +349,16 @@ private:
     // A frame finished or changed state: a lane that waits for room may open,
     // and the caller and every idle worker look again.
     void Changed() {
-        if (laneWanted && Fits(job.memory.laneCost)) {
-            ++lanesOpen;
-            laneWanted = false;
-            NoteHeld();
+        if (laneWanted) {
+            // More reads and writes at once since the lane was asked for may
+            // have left it no room at all; then reading goes on without it.
+            if (!RoomForLanes(lanesOpen + 1)) {
+                laneWanted = false;
+            } else if (RoomForOneMoreLane()) {
+                ++lanesOpen;
+                laneWanted = false;
+                NoteHeld();
+            }
         }
         wake.notify_all();
         done.notify_all();
@@ -480,6 +515,7 @@ private:
     std::vector<FrameFailure> reports; // failures not yet told
     size_t nextDecode = 0, nextRender = 0, nextWrite = 0, finished = 0, reported = 0;
     int busy = 0, lanesOpen = 1;
+    size_t moving = 0, mostMoving = 0; // frames being read or written, now and at most
     bool closing = false, stopping = false, writesStopped = false;
     bool renderWaiting = false, laneWanted = false;
     PipelineStats stats;

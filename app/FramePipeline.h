@@ -43,7 +43,8 @@ inline size_t FramesHeld(int workers) {
 // counts frames: at most FramesHeld(workers), lanes open as they are wanted.
 struct PipelineMemory {
     size_t budget = 0;    // for everything below together
-    size_t frameCost = 0; // a frame in flight: its pixels, and the buffers to read or write it
+    size_t frameCost = 0; // a frame in flight: its pixels
+    size_t ioCost = 0;    // beside them, while a frame is read or written: the buffers for it
     size_t laneCost = 0;  // an open render lane: the filters' working copy of a frame
 };
 

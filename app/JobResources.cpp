@@ -126,19 +126,20 @@ JobResources PlanResources(const ResourceRequest& r) {
     const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows /
                                                            size_t(std::max(1, r.frame.height)));
     double read = double(band) + (r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read * frame);
-    // A plain PNG is read, and written, whole by the host: its compressed
-    // rows and its filtered rows in one block (PngScratch.h).
-    const double pngScratch =
-        double(PngScratchBytes(j.frameBytes, size_t(std::max(1, r.frame.height))));
+    // A plain PNG is read and written whole by the host: the reader inflates
+    // the file into a block for the filtered rows, the writer filters into
+    // one and compresses into another (PngScratch.h).
+    const size_t rows = size_t(std::max(1, r.frame.height));
     if (r.inputFormat == "png") {
-        read = std::max(read, pngScratch);
+        read = std::max(read, double(PngBlockBytes(j.frameBytes, rows)));
     }
     double write = 0.0;
     if (!r.outputFormat.empty()) {
         const bool dwa = r.outputFormat == "openexr" && r.compression.rfind("dwa", 0) == 0;
         write = (dwa ? kDwaCost : CostOf(r.outputFormat).write) * frame + double(kFileBufferBytes);
         if (r.outputFormat == "png") {
-            write = std::max(write, pngScratch + double(kFileBufferBytes));
+            write =
+                std::max(write, double(2 * PngBlockBytes(j.frameBytes, rows) + kFileBufferBytes));
         }
     }
     double held = frame;
@@ -146,8 +147,9 @@ JobResources PlanResources(const ResourceRequest& r) {
     if (r.movieOut) {
         // Half and float frames become a 16-bit display copy as they are read;
         // each frame becomes a picture in the codec's format as it is written
-        // (at most 16 bits of three full planes), which then waits for the
-        // encoder with a few others.
+        // (at most 16 bits of three full planes). The few pictures that then
+        // wait for the encoder are, like the encoder's own, a fixed part
+        // whatever the workers.
         const double display = double(6 * pixels);
         const double picture = r.pictureBytes > 0 ? double(r.pictureBytes) : display;
         if (r.frame.type == PixelType::Half || r.frame.type == PixelType::Float) {
@@ -157,8 +159,9 @@ JobResources PlanResources(const ResourceRequest& r) {
         write = picture;
         fixed = MovieWriter::kPicturesAhead * size_t(picture);
     }
+    j.memory.frameCost = size_t(std::ceil(held));
     // A frame is read or written, never both at once.
-    j.memory.frameCost = size_t(std::ceil(held + std::max(read, write)));
+    j.memory.ioCost = size_t(std::ceil(std::max(read, write)));
     // The filters' working copy of a frame: 16 bits of four channels a pixel.
     j.memory.laneCost = 8 * pixels;
 
@@ -183,8 +186,7 @@ JobResources PlanResources(const ResourceRequest& r) {
     // What the pipeline counts is the most of it; a tenth is left for what it
     // does not: the gaps the heap leaves between blocks of different sizes
     // (DWA EXR on 15 workers left more than a twentieth).
-    const size_t budget = budgetFor(j.workers) / 10 * 9;
-    j.memory.budget = budget > fixed ? budget - fixed : 1;
+    j.memory.budget = budgetFor(j.workers) / 10 * 9;
     return j;
 }
 

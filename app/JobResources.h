@@ -50,8 +50,9 @@ size_t FrameBytes(const FrameShape& shape);
 // would take more than half the memory the process may still take; then
 // fewer, and the image library's pools get the threads the workers leave.
 // The frames in flight hold at most FramesHeld(workers) frames' worth: their
-// pixels, the library's buffers for reading and writing them, the filters'
-// working copies and a movie encoder's pictures all count.
+// pixels, the library's buffers for reading and writing them and the
+// filters' working copies all count; the pictures waiting for a movie's
+// encoder are a fixed part beside them.
 JobResources PlanResources(const ResourceRequest& request);
 
 } // namespace tempomark

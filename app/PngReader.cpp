@@ -77,10 +77,10 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     const size_t rowBytes = bpp * size_t(header.width);
     const size_t height = size_t(header.height);
     const size_t frameBytes = rowBytes * height;
-    // A file larger than its rows stored uncompressed holds something else
-    // besides: the library streams through it instead of this reader holding
-    // it whole.
-    if (file.Size() < 8 + 25 + 12 || file.Size() > PngMostCompressedBytes(frameBytes, height)) {
+    // The file is read into the frame's pixels and inflated from there into
+    // the filtered rows; a larger one (rows that did not compress, and
+    // metadata besides) is left to the library, which streams through it.
+    if (file.Size() < 8 + 25 + 12 || file.Size() > frameBytes) {
         return false;
     }
     // Nor can a file hold more rows than deflate's longest matches make of it.
@@ -89,13 +89,13 @@ bool ReadPngPixels(const FrameFile& file, const OIIO::ImageSpec& header, unsigne
     }
     const size_t size = size_t(file.Size());
     const size_t filteredBytes = (rowBytes + 1) * height;
-    const size_t scratchBytes = PngScratchBytes(frameBytes, height);
-    std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[scratchBytes]);
-    if (!scratch || !file.ReadAt(0, scratch.get(), size)) {
+    std::unique_ptr<unsigned char[]> scratch(
+        new (std::nothrow) unsigned char[PngBlockBytes(frameBytes, height)]);
+    if (!scratch || !file.ReadAt(0, into, size)) {
         return false;
     }
-    unsigned char* const data = scratch.get();
-    unsigned char* const filtered = scratch.get() + scratchBytes - filteredBytes;
+    unsigned char* const data = into;
+    unsigned char* const filtered = scratch.get();
     const unsigned char* ihdr = data + 8;
     if (std::memcmp(data, kPngSignature, 8) != 0 || Big32(ihdr) != 13 || !Is(ihdr + 4, "IHDR")) {
         return false;

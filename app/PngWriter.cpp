@@ -397,15 +397,15 @@ bool WritePng(const OIIO::ImageSpec& header, const unsigned char* pixels, const 
     }
     // Every level's compressor bounds its output alike.
     const size_t bound = libdeflate_zlib_compress_bound(compressor, filteredBytes);
-    const size_t scratchBytes =
-        std::max(PngScratchBytes(rowBytes * height, height), bound + filteredBytes);
-    std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[scratchBytes]);
-    if (!scratch) {
+    const size_t blockBytes = std::max(PngBlockBytes(rowBytes * height, height), bound);
+    std::unique_ptr<unsigned char[]> packedBlock(new (std::nothrow) unsigned char[blockBytes]);
+    std::unique_ptr<unsigned char[]> filteredBlock(new (std::nothrow) unsigned char[blockBytes]);
+    if (!packedBlock || !filteredBlock) {
         error = "out of memory for the PNG's compressed rows";
         return false;
     }
-    unsigned char* const packed = scratch.get();
-    unsigned char* const filtered = scratch.get() + scratchBytes - filteredBytes;
+    unsigned char* const packed = packedBlock.get();
+    unsigned char* const filtered = filteredBlock.get();
 
     // PNG's samples are big-endian: 16-bit rows are swapped into a row of
     // their own first, the row above kept beside it.

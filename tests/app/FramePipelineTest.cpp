@@ -18,7 +18,19 @@ struct Recorder {
     std::mutex mutex;
     std::vector<int> rendered, written;
     std::map<int, std::vector<int>> byLane;
-    std::atomic<int> live{0}, mostLive{0}, rendering{0}, mostRendering{0};
+    std::atomic<int> rendering{0}, mostRendering{0};
+    // Frames decoded and not yet written, and those being read or written, as
+    // the job's own calls see them, and the most they held at once.
+    int live = 0, io = 0;
+    size_t frameCost = 0, ioCost = 0, mostHeld = 0;
+    void Change(int frames, int transfers) {
+        std::lock_guard lock(mutex);
+        live += frames;
+        io += transfers;
+        mostLive = std::max(mostLive, live);
+        mostHeld = std::max(mostHeld, size_t(live) * frameCost + size_t(io) * ioCost);
+    }
+    int mostLive = 0;
     std::chrono::microseconds renderTime{0};
 };
 
@@ -37,9 +49,10 @@ Pipeline Job(Recorder& r, int frames, int workers) {
     job.decode = [&r](int frame, Frame& out, std::string&) {
         out = MakeFrame(BitmapStorage::Create(PixelType::UInt8, 2, 2, 3));
         out.bitmap->Storage()->Data()[0] = uint8_t(frame);
-        Raise(r.mostLive, ++r.live);
+        r.Change(1, 1);
         // Uneven decode times, so frames arrive out of order.
         std::this_thread::sleep_for(std::chrono::microseconds((frame * 37) % 500));
+        r.Change(0, -1);
         return true;
     };
     job.render = [&r](int lane, int frame, Frame& f, std::string&) {
@@ -55,9 +68,13 @@ Pipeline Job(Recorder& r, int frames, int workers) {
         return true;
     };
     job.encode = [&r](int frame, const Frame&, std::string&) {
-        std::lock_guard lock(r.mutex);
-        r.written.push_back(frame);
-        --r.live;
+        r.Change(0, 1);
+        std::this_thread::sleep_for(std::chrono::microseconds((frame * 53) % 300));
+        {
+            std::lock_guard lock(r.mutex);
+            r.written.push_back(frame);
+        }
+        r.Change(-1, -1);
         return true;
     };
     return job;
@@ -83,7 +100,7 @@ TEST(FramePipeline, RendersInOrderOnOneLaneWithBoundedMemory) {
         EXPECT_EQ(r.byLane.size(), 1u);
         EXPECT_EQ(s.lanesOpened, 1);
         EXPECT_EQ(s.lanesUsed, 1);
-        EXPECT_LE(r.mostLive.load(), 2 * workers + 2) << workers;
+        EXPECT_LE(r.mostLive, 2 * workers + 2) << workers;
         EXPECT_EQ(r.written.size(), 60u);
     }
 }
@@ -159,28 +176,33 @@ TEST(FramePipeline, FramesQueuedForTheRenderOpenLanesInTheFirstRound) {
     EXPECT_GT(r.mostRendering.load(), 1);
 }
 
-// A budget in bytes: frames in flight and open lanes share it, a lane only
-// opens when its working copy fits beside a frame for each lane and one more
-// being read, and one frame at a time goes through however small the budget.
+// A budget in bytes: the frames in flight, the buffers of those being read
+// or written and the open lanes share it; a lane only opens when its working
+// copy fits beside a frame for each lane and one more being read; and one
+// frame at a time goes through however small the budget.
 TEST(FramePipeline, KeepsFramesAndLanesWithinTheMemoryBudget) {
     struct Case {
-        PipelineMemory memory; // budget, frame, lane
+        PipelineMemory memory; // budget, frame, read or write, lane
         int lanes;
         size_t mostFrames;
         int mostLanes;
     } cases[] = {
-        {{10, 1, 0}, 1, 10, 1}, // a frame a unit: ten in flight
-        {{10, 2, 0}, 1, 5, 1},  // the buffers to read or write a frame count with it
-        {{10, 1, 2}, 3, 8, 3},  // three lanes leave four frames: one each and one being read
-        {{10, 1, 3}, 3, 7, 2},  // a third would leave one
-        {{10, 1, 4}, 3, 6, 1},  // a second would leave two
-        {{1, 5, 5}, 2, 1, 1},   // nothing fits: one frame at a time
+        {{10, 1, 0, 0}, 1, 10, 1}, // a frame a unit: ten in flight
+        {{10, 2, 0, 0}, 1, 5, 1},  // larger frames, fewer
+        {{10, 1, 3, 0}, 1, 7, 1},  // a read or write holds its buffers beside the frame
+        {{10, 1, 0, 2}, 3, 8, 3},  // three lanes leave four frames: one each and one being read
+        {{10, 1, 1, 2}, 3, 7, 2},  // and the read's buffers: a third lane does not fit
+        {{10, 1, 0, 3}, 3, 7, 2},  // a third would leave one
+        {{10, 1, 0, 4}, 3, 6, 1},  // a second would leave two
+        {{1, 5, 5, 5}, 2, 1, 1},   // nothing fits: one frame at a time
     };
     for (const Case& c : cases) {
         const PipelineMemory& m = c.memory;
         const std::string what = std::to_string(m.budget) + "/" + std::to_string(m.frameCost) +
-                                 "/" + std::to_string(m.laneCost);
+                                 "/" + std::to_string(m.ioCost) + "/" + std::to_string(m.laneCost);
         Recorder r;
+        r.frameCost = m.frameCost;
+        r.ioCost = m.ioCost;
         Pipeline job = Job(r, 60, 8);
         job.memory = m;
         job.renderLanes = c.lanes;
@@ -188,7 +210,12 @@ TEST(FramePipeline, KeepsFramesAndLanesWithinTheMemoryBudget) {
         const PipelineStats s = RunPipeline(job);
         EXPECT_EQ(s.written, 60) << what;
         EXPECT_LE(s.mostInFlight, c.mostFrames) << what;
-        EXPECT_LE(s.mostHeld, std::max(m.budget, m.frameCost + m.laneCost)) << what;
+        const size_t single = m.frameCost + m.ioCost + m.laneCost;
+        EXPECT_LE(s.mostHeld, std::max(m.budget, single)) << what;
+        // What the job's own calls saw held at once, counted from outside.
+        if (m.laneCost == 0) {
+            EXPECT_LE(r.mostHeld, std::max(m.budget, single)) << what;
+        }
         EXPECT_LE(s.lanesOpened, c.mostLanes) << what;
     }
 }

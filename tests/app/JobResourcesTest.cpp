@@ -55,22 +55,34 @@ TEST(JobResources, WorkersFitTheFreeMemoryUnlessTheirNumberIsGiven) {
 }
 
 TEST(JobResources, AFrameCountsWithTheBuffersItsFormatsNeed) {
+    // A frame's pixels, and beside them while it is read or written the buffers for that.
     const auto cost = [](const char* in, const char* out) {
-        return PlanResources(Request(4, false, 64 * kGiB, in, out)).memory.frameCost;
+        const JobResources j = PlanResources(Request(4, false, 64 * kGiB, in, out));
+        EXPECT_EQ(j.memory.frameCost, j.frameBytes);
+        return j.memory.frameCost + j.memory.ioCost;
     };
     const size_t frame = 3840 * 2160 * 6;
     // Files are written through a small buffer; the DPX writer holds a frame
-    // of its own, PNG's reader and writer the file or its compressed stream
-    // and the filtered rows; a format not measured is taken at its worst.
+    // of its own, PNG's reader the filtered rows, its writer those and the
+    // compressed stream; a format not measured is taken at its worst.
     EXPECT_LT(cost("dpx", "tiff"), frame + frame / 5);
     EXPECT_GE(cost("dpx", "png"), 3 * frame);
-    EXPECT_GE(cost("png", "tiff"), 3 * frame);
+    EXPECT_GE(cost("png", "tiff"), 2 * frame);
+    EXPECT_LT(cost("png", "tiff"), 2 * frame + frame / 10);
     EXPECT_LT(cost("png", "png"), 3 * frame + frame / 10);
     EXPECT_GE(cost("png", "dpx"), 2 * frame);
     EXPECT_GE(cost("png", "sgi"), 2 * frame);
-    // A movie's pictures wait for the encoder outside the frames in flight.
-    ResourceRequest movie = Request(4, false, 64 * kGiB, "png", "");
+}
+
+// The pictures that wait for a movie's encoder are a fixed part beside the
+// frames in flight: they leave the frames' budget whole and count where the
+// workers are fitted to the memory.
+TEST(JobResources, AMoviesWaitingPicturesAreAFixedPart) {
+    const size_t frame = 3840 * 2160 * 6;
+    ResourceRequest movie = Request(15, true, 1 * kGiB, "png", "");
     movie.movieOut = true;
-    EXPECT_LT(PlanResources(movie).memory.budget,
-              PlanResources(Request(4, false, 64 * kGiB)).memory.budget);
+    const JobResources m = PlanResources(movie);
+    const JobResources still = PlanResources(Request(15, true, 1 * kGiB));
+    EXPECT_EQ(m.memory.budget, FramesHeld(m.workers) * frame / 10 * 9);
+    EXPECT_LT(m.workers, still.workers);
 }

@@ -331,8 +331,8 @@ std::vector<unsigned char> Inflate(const std::vector<unsigned char>& z, size_t s
     return out;
 }
 
-std::vector<unsigned char> Deflate(const std::vector<unsigned char>& rows) {
-    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+std::vector<unsigned char> Deflate(const std::vector<unsigned char>& rows, int level = 6) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
     std::vector<unsigned char> out(libdeflate_zlib_compress_bound(c, rows.size()));
     out.resize(libdeflate_zlib_compress(c, rows.data(), rows.size(), out.data(), out.size()));
     libdeflate_free_compressor(c);
@@ -399,6 +399,10 @@ TEST(PngReader, ReadsPlainFilesAndLeavesAnythingElseToTheLibrary) {
         {"an unknown filter", withRows(badFilter), false},
         {"a row short", withRows(shortRows), false},
         {"interlaced", [](std::vector<PngChunk>& c, int&) { c[0].data[12] = 1; }, false},
+        // Rows stored uncompressed make a file larger than the frame it is read into.
+        {"larger than its frame",
+         [rows](std::vector<PngChunk>& c, int&) { c[c.size() - 2].data = Deflate(rows, 0); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
