@@ -96,10 +96,8 @@ private:
         return Held() + more <= job.memory.budget;
     }
 
-    // A lane opens only with room left beside it for a write: the frames in
-    // flight then always leave room to write one of them (a read makes room
-    // for its own transfer), so a write never waits for a transfer that is
-    // not running.
+    // A lane opens only with room beside it for one read or write at least,
+    // so that with nothing else read or written a frame can always go out.
     bool RoomForOneMoreLane() const {
         return job.memory.budget == 0 ||
                Held(InFlight(), std::max<size_t>(moving, 1)) + job.memory.laneCost <=
