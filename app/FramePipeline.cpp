@@ -88,29 +88,21 @@ private:
     }
     size_t Held() const { return Held(InFlight(), moving); }
 
-    // Whether `more` fits beside what is held. With no budget, frames are counted.
-    bool Fits(size_t more) const {
-        if (job.memory.budget == 0) {
-            return true;
-        }
-        return Held() + more <= job.memory.budget;
+    // Whether `frames` in flight, `transfers` of them read or written, and
+    // `more` beside fit in the budget. With no budget, frames are counted.
+    bool Within(size_t frames, size_t transfers, size_t more = 0) const {
+        return job.memory.budget == 0 || Held(frames, transfers) + more <= job.memory.budget;
     }
 
     // A lane opens only with room beside it for one read or write at least,
     // so that with nothing else read or written a frame can always go out.
     bool RoomForOneMoreLane() const {
-        return job.memory.budget == 0 ||
-               Held(InFlight(), std::max<size_t>(moving, 1)) + job.memory.laneCost <=
-                   job.memory.budget;
+        return Within(InFlight(), std::max<size_t>(moving, 1), job.memory.laneCost);
     }
 
     // Whether one more frame may be read (it comes into flight) or written.
-    bool RoomToRead() const {
-        return job.memory.budget == 0 || Held(InFlight() + 1, moving + 1) <= job.memory.budget;
-    }
-    bool RoomToWrite() const {
-        return job.memory.budget == 0 || Held(InFlight(), moving + 1) <= job.memory.budget;
-    }
+    bool RoomToRead() const { return Within(InFlight() + 1, moving + 1); }
+    bool RoomToWrite() const { return Within(InFlight(), moving + 1); }
 
     // Whether `lanes` lanes leave room for a frame each and one more being
     // read, beside the buffers of as many reads and writes as ran at once.

@@ -123,13 +123,12 @@ JobResources PlanResources(const ResourceRequest& r) {
     // A frame in flight holds its pixels and, while it is read, a band of the
     // file's rows and the library's buffers, or, while it is written, the
     // writer's buffers.
-    const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows /
-                                                           size_t(std::max(1, r.frame.height)));
+    const size_t rows = size_t(std::max(1, r.frame.height));
+    const size_t band = std::min<size_t>(j.frameBytes, j.frameBytes * kBandRows / rows);
     double read = double(band) + (r.inputFormat.empty() ? 0.0 : CostOf(r.inputFormat).read * frame);
     // A plain PNG is read and written whole by the host: the reader inflates
     // the file into a block for the filtered rows, the writer filters into
     // one and compresses into another (PngScratch.h).
-    const size_t rows = size_t(std::max(1, r.frame.height));
     if (r.inputFormat == "png") {
         read = std::max(read, double(PngBlockBytes(j.frameBytes, rows)));
     }

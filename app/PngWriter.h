@@ -25,10 +25,10 @@ std::string PngWriterRefusal(const OIIO::ImageSpec& header);
 // Takes the file's bytes in order; false stops the writing.
 using PngSink = std::function<bool(const unsigned char* bytes, size_t count)>;
 
-// Writes the image the header describes (channels interleaved, samples in this machine's byte
-// order, rows packed) as a PNG file to sink, for a header that PngWriterRefusal
-// accepts. False when the sink refused a write or memory ran out, with the
-// reason in error.
+// Writes the image the header describes (channels interleaved, samples in
+// this machine's byte order, rows packed) as a PNG file to sink, for a header
+// that PngWriterRefusal accepts. False when the sink refused a write or
+// memory ran out, with the reason in error.
 bool WritePng(const OIIO::ImageSpec& header, const unsigned char* pixels, const PngSink& sink,
               std::string& error);
 
